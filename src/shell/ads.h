@@ -1,0 +1,94 @@
+#pragma once
+// The table store interface the run and the plans use: connections to a folder and table components
+// bound to a layout, with fields addressed by their column number on disk.
+//
+// AdsConnection: a folder (ConnectPath) and a connected state. Connecting to a folder that does not exist
+//   succeeds; the failure comes when a table opens. Disconnect() closes every table of the connection.
+// AdsTable: one table component of a plan. Open() finds the file in the connection's folder (case-
+//   insensitive), opens it shared (source) or exclusive (destination), and binds each layout column by name
+//   without regard to case ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s actual: %s").
+//   Opening an open table does nothing. Column numbers are positions among all columns on disk, from 1;
+//   asking for a number that no layout column holds fails when it is asked.
+// Every failure is a std::runtime_error (store::StoreError from the store) whose message starts with the
+// component's name, a colon and a blank.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plans/plan.h"
+
+namespace store { class Table; }
+
+namespace shell {
+
+class AdsTable;
+
+class AdsConnection {
+ public:
+  explicit AdsConnection(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+  const std::string& ConnectPath() const { return path_; }
+  // Refused with "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE" while connected.
+  void SetConnectPath(std::string path);
+  // Refused with "Must specify connection string before getting a server connection." for an empty path.
+  void Connect();
+  void Disconnect();  // closes every table of the connection
+  bool IsConnected() const { return connected_; }
+
+ private:
+  friend class AdsTable;
+  std::string name_;
+  std::string path_;
+  bool connected_ = false;
+  std::vector<AdsTable*> tables_;
+};
+
+class AdsTable {
+ public:
+  AdsTable(const plans::TableComponent& component, AdsConnection& connection);
+  ~AdsTable();
+  AdsTable(const AdsTable&) = delete;
+  AdsTable& operator=(const AdsTable&) = delete;
+
+  const plans::TableComponent& component() const { return component_; }
+  std::string_view Name() const { return component_.name; }
+  bool Exclusive() const { return component_.side == plans::Side::kDestination; }
+  bool Active() const { return table_ != nullptr; }
+
+  void Open();
+  void Close();
+
+  void First();
+  void Next();
+  bool Eof() const;
+
+  void Zap();
+  void Append();  // start a new record: every column without a value
+  void Edit();    // edit the first record; on an empty table a new record is started instead
+  void Post();
+  void BulkCopyFrom(AdsTable& source);  // appends every record of source
+
+  // Value transfer by column number (from 1), by the per-type text rules (field_text.h).
+  // ReadText clears `out` first. Reads of a table past its last record give the empty text.
+  void ReadText(int number, std::string& out) const;
+  void AssignText(int number, std::string_view text);
+  void AssignLogical(int number, bool value);
+
+  // Live records read or written by the store since the table opened (for run summaries).
+  std::uint64_t RecordCount() const;
+  // Index files the store moved aside.
+  std::vector<std::string> MovedIndexFiles() const;
+
+  store::Table* raw() { return table_.get(); }
+
+ private:
+  const plans::TableComponent& component_;
+  AdsConnection& connection_;
+  std::unique_ptr<store::Table> table_;
+  std::vector<int> layoutIndexByNumber_;  // disk column number - 1 -> layout index, or -1
+  std::vector<int> diskIndexByNumber_;
+};
+
+}  // namespace shell

@@ -1,0 +1,40 @@
+#pragma once
+// What the conversion run needs from whoever shows it: the window, the command line, or a test recorder.
+// The run calls these in the order the user would see the effects.
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+enum class Focus { kPathFrom, kPathTo, kExitButton };
+enum class MessageKind { kError, kInformation };
+
+// What one finished table step did, for summaries.
+struct StepReport {
+  std::string_view source;       // component names
+  std::string_view destination;
+  std::uint64_t recordsRead = 0;
+  std::uint64_t recordsWritten = 0;
+  double seconds = 0;
+};
+
+class View {
+ public:
+  virtual ~View() = default;
+  virtual std::string PathFromText() = 0;
+  virtual std::string PathToText() = 0;
+  virtual void SetStatusText(std::string_view text) = 0;
+  virtual void ShowProgressBar() = 0;
+  virtual void SetProgress(int value) = 0;
+  // Waits until the user closes the box. Titles: "Error", "Information", or the application title for
+  // the standard error report.
+  virtual void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) = 0;
+  virtual void MoveFocus(Focus focus) = 0;
+  virtual void HideConvertButton() = 0;
+  // Beyond what the window shows: finished steps and files the store moved aside.
+  virtual void StepFinished(const StepReport&) {}
+  virtual void Notice(std::string_view) {}
+};
+
+}  // namespace shell

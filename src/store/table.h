@@ -1,0 +1,175 @@
+#pragma once
+// The table store: ADT table files (*.ADT) with their memo files (*.ADM), as the legacy engine writes them.
+// The byte layout lives in table_format.h and memo_format.h; this header is the contract the shell uses.
+//
+// Opening:
+//   Table::Open(folder, name, mode, label) finds `name` in `folder` without regard to case, opens it
+//   kShared (read-only, shared OS lock) or kExclusive (read-write, exclusive OS lock; refused when another
+//   process holds the file), validates header and column descriptors against the file size, and stands on
+//   the first live record in natural order. `label` is put in front of every failure message as
+//   "<label>: " (the shell passes the table component's name).
+// Reading: First / Next / Eof walk the live records; deleted slots are skipped. Field getters read the
+//   current record; every getter REQUIRES !Eof() and a column index in range.
+// Writing (kExclusive only): StartNew() or EditFirst() fills the record buffer, Set*() change it, Post()
+//   appends it or rewrites the edited record. An AutoInc column of an appended record gets the header's
+//   next value, which then advances. The record count in the header is advanced only after the record's
+//   bytes are written, so a table never claims records that are not on disk.
+// Every failure is a StoreError; its message never exceeds kMaxMessage characters.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// Type codes as stored in a column descriptor.
+enum class AdtType : std::uint16_t {
+  kLogical = 1,
+  kDate = 3,
+  kCharacter = 4,
+  kMemo = 5,
+  kBinary = 6,
+  kImage = 7,
+  kDouble = 10,
+  kInteger = 11,
+  kShortInt = 12,
+  kTime = 13,
+  kTimeStamp = 14,
+  kAutoInc = 15,
+  kCurDouble = 17,
+  kMoney = 18,
+  kCICharacter = 20,
+};
+
+inline constexpr std::size_t kMaxMessage = 600;
+
+class StoreError : public std::runtime_error {
+ public:
+  enum class Kind { kNotFound, kInUse, kDamaged, kUnsupported, kIO, kUsage };
+  StoreError(Kind kind, const std::string& message);
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// A column as the file describes it.
+struct ColumnInfo {
+  std::string name;
+  AdtType type;
+  std::uint32_t offset;   // inside the record, after the 5-byte record prefix is counted
+  std::uint16_t length;   // bytes in the record
+  std::uint16_t decimals;
+};
+
+// A column to create.
+struct ColumnSpec {
+  std::string name;
+  AdtType type;
+  std::uint16_t length = 0;  // characters for text; ignored for fixed-width types
+  std::uint16_t decimals = 0;
+};
+
+enum class OpenMode { kShared, kExclusive };
+
+// The I/O seam: the store reads and writes table and memo files only through these, so tests can run in
+// memory and inject failures (a disk that fills up). Posix versions are the default.
+class File {
+ public:
+  virtual ~File() = default;
+  virtual std::uint64_t Size() = 0;
+  // Reads exactly out.size() bytes at offset; throws StoreError(kIO) on failure or short read.
+  virtual void ReadAt(std::uint64_t offset, std::span<std::byte> out) = 0;
+  // Writes all of data at offset; throws StoreError(kIO) with the OS reason on failure.
+  virtual void WriteAt(std::uint64_t offset, std::span<const std::byte> data) = 0;
+  virtual void Truncate(std::uint64_t size) = 0;
+  virtual void Sync() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file; kExclusive takes an exclusive lock, kShared a shared one (read-only).
+  virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) = 0;
+  virtual std::unique_ptr<File> Create(const std::filesystem::path& path) = 0;
+  static FileSystem& Posix();
+};
+
+class Table {
+ public:
+  // Throws StoreError: kNotFound (no such file, or two files differing only in case), kInUse (locked by
+  // another process), kDamaged (not an ADT table, bad header or descriptor), kIO.
+  static std::unique_ptr<Table> Open(const std::filesystem::path& folder, std::string_view name, OpenMode mode,
+                                     std::string_view label, FileSystem& fs = FileSystem::Posix());
+  // Creates `file` (and its memo file when a blob column is present) holding no records. Replaces nothing:
+  // fails when the file exists.
+  static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
+                     FileSystem& fs = FileSystem::Posix());
+
+  virtual ~Table();  // flushes what was posted; never throws
+
+  const std::filesystem::path& path() const;
+  const std::vector<ColumnInfo>& columns() const;
+  // Index of a column by name without regard to case, or -1.
+  int FindColumn(std::string_view name) const;
+  // Live records in the table (slots minus deleted ones).
+  std::uint64_t LiveRecordCount() const;
+
+  // Cursor over live records in natural order.
+  void First();
+  void Next();
+  bool Eof() const;
+
+  // Field values of the current record (or of the record buffer while editing). `col` is a 0-based index.
+  bool IsNull(int col) const;
+  std::string_view GetText(int col) const;     // Character/CICharacter: raw bytes, trailing blanks removed
+  std::int64_t GetInteger(int col) const;      // Integer, ShortInt, AutoInc
+  double GetDouble(int col) const;             // Double, CurDouble, Money (scaled back)
+  std::int32_t GetDate(int col) const;         // Julian Day Number
+  bool GetLogical(int col) const;
+  std::int32_t GetTime(int col) const;         // milliseconds since midnight
+  // Blob content through the memo file; appends to `out` after clearing it.
+  void GetBlob(int col, std::string& out) const;
+
+  // Record buffer (kExclusive only).
+  void StartNew();   // every column NULL
+  void EditFirst();  // the first live record; StartNew() when there is none
+  void SetNull(int col);
+  void SetText(int col, std::string_view text);  // cut to the column's length, padded with blanks
+  void SetInteger(int col, std::int64_t value);  // REQUIRES value fits the column's type
+  void SetDouble(int col, double value);
+  void SetDate(int col, std::int32_t julianDay);
+  void SetLogical(int col, bool value);
+  void SetBlob(int col, std::string_view content);  // empty content stores NULL
+  void Post();
+
+  // Removes every record (kExclusive only).
+  void Zap();
+  // Appends a copy of every live record of `source`: raw bytes when both layouts are byte-identical,
+  // column by column by name otherwise. Blobs are copied into this table's memo file.
+  void AppendAllFrom(Table& source);
+  // Writes buffered records and the header.
+  void Flush();
+
+  // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.
+  const std::vector<std::filesystem::path>& MovedIndexFiles() const;
+
+  struct Impl;
+
+ private:
+  explicit Table(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Julian Day Number <-> calendar date (proleptic Gregorian), shared by the text rules and the tools.
+std::int32_t JulianDay(int year, int month, int day);
+void CivilFromJulianDay(std::int32_t jdn, int& year, int& month, int& day);
+
+}  // namespace store
