@@ -63,6 +63,25 @@ constexpr bool NumberedInOrder(Layout layout) {
   return true;
 }
 
+// True when two layouts hold the same columns in the same order, with the same names, types and sizes:
+// the condition under which a table may be copied record for record without converting its values.
+constexpr bool SameColumns(Layout a, Layout b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].number != b[i].number || a[i].name != b[i].name || a[i].type != b[i].type ||
+        a[i].size != b[i].size) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A table file of one release with its layout, the file name written with its stored letter case.
+struct TableLayout {
+  std::string_view file;
+  Layout layout;
+};
+
 // The first n columns of a layout as a layout of their own.
 template <std::size_t N, std::size_t M>
 constexpr std::array<Column, N> FirstColumns(const std::array<Column, M>& from) {
