@@ -12,6 +12,7 @@
 // Every failure is a std::runtime_error (store::StoreError from the store) whose message starts with the
 // component's name, a colon and a blank.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,9 +87,20 @@ class AdsTable {
  private:
   const plans::TableComponent& component_;
   AdsConnection& connection_;
+  // What a column number stands for, worked out once when the table opens.
+  struct Binding {
+    const layouts::Column* column = nullptr;  // the layout column at this disk position, or none
+    layouts::FieldType parseAs = layouts::FieldType::ftString;  // the layout type, narrowed to the disk's range
+    int size = 0;         // text columns: the layout size, never more than the disk width
+    bool write = true;    // false for an autoincrement column on disk: the store numbers it
+  };
+  const Binding& BindingOf(int number) const;
+  void Bind();
+  void RequireOpen() const;
+
   std::unique_ptr<store::Table> table_;
-  std::vector<int> layoutIndexByNumber_;  // disk column number - 1 -> layout index, or -1
-  std::vector<int> diskIndexByNumber_;
+  std::vector<Binding> bindings_;  // by disk column number - 1
+  bool editing_ = false;           // a record buffer is being built (Append/Edit until Post)
 };
 
 }  // namespace shell

@@ -1,0 +1,291 @@
+// Table components over the store. Opening works out, once, what each disk column number stands for
+// (layout column, type to parse as, width to cut to), so reading and assigning a value is a lookup and a
+// call into the store.
+
+#include "shell/ads.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "shell/field_text.h"
+#include "store/table.h"
+
+namespace shell {
+namespace {
+
+using layouts::FieldType;
+using store::AdtType;
+
+// Layout types and disk types meet by kind; widths never decide a match.
+enum class Kind { kWhole, kFloating, kDate, kLogical, kText, kBlob, kOther };
+
+Kind KindOf(FieldType type) {
+  switch (type) {
+    case FieldType::ftString: return Kind::kText;
+    case FieldType::ftInteger:
+    case FieldType::ftSmallint:
+    case FieldType::ftAutoInc: return Kind::kWhole;
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency: return Kind::kFloating;
+    case FieldType::ftDate: return Kind::kDate;
+    case FieldType::ftBoolean: return Kind::kLogical;
+    case FieldType::ftBlob: return Kind::kBlob;
+  }
+  return Kind::kOther;
+}
+
+Kind KindOf(AdtType type) {
+  switch (type) {
+    case AdtType::kInteger:
+    case AdtType::kShortInt:
+    case AdtType::kAutoInc: return Kind::kWhole;
+    case AdtType::kDouble:
+    case AdtType::kCurDouble:
+    case AdtType::kMoney: return Kind::kFloating;
+    case AdtType::kDate: return Kind::kDate;
+    case AdtType::kLogical: return Kind::kLogical;
+    case AdtType::kCharacter:
+    case AdtType::kCICharacter: return Kind::kText;
+    case AdtType::kMemo:
+    case AdtType::kBinary:
+    case AdtType::kImage: return Kind::kBlob;
+    case AdtType::kTime:
+    case AdtType::kTimeStamp: return Kind::kOther;
+  }
+  return Kind::kOther;
+}
+
+// The name a disk type goes by in the type mismatch message, in the same words as the layout types.
+std::string DiskTypeName(AdtType type) {
+  switch (type) {
+    case AdtType::kLogical: return "Boolean";
+    case AdtType::kDate: return "Date";
+    case AdtType::kCharacter:
+    case AdtType::kCICharacter: return "String";
+    case AdtType::kMemo: return "Memo";
+    case AdtType::kBinary: return "Blob";
+    case AdtType::kImage: return "Graphic";
+    case AdtType::kDouble: return "Float";
+    case AdtType::kInteger: return "Integer";
+    case AdtType::kShortInt: return "SmallInt";
+    case AdtType::kTime: return "Time";
+    case AdtType::kTimeStamp: return "DateTime";
+    case AdtType::kAutoInc: return "AutoInc";
+    case AdtType::kCurDouble:
+    case AdtType::kMoney: return "Currency";
+  }
+  return "Unknown (type code " + std::to_string(static_cast<int>(type)) + ")";
+}
+
+}  // namespace
+
+// --- AdsConnection ---
+
+void AdsConnection::SetConnectPath(std::string path) {
+  if (connected_) {
+    throw std::runtime_error("The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE");
+  }
+  path_ = std::move(path);
+}
+
+void AdsConnection::Connect() {
+  if (connected_) return;
+  if (path_.empty()) throw std::runtime_error("Must specify connection string before getting a server connection.");
+  // The folder is not checked here: a wrong folder shows when the first table opens.
+  connected_ = true;
+}
+
+void AdsConnection::Disconnect() {
+  // Every table is closed even when one of them fails to write its last records; the first failure is raised.
+  std::exception_ptr failure;
+  for (AdsTable* table : tables_) {
+    try {
+      table->Close();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  connected_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+// --- AdsTable ---
+
+AdsTable::AdsTable(const plans::TableComponent& component, AdsConnection& connection)
+    : component_(component), connection_(connection) {
+  connection_.tables_.push_back(this);
+}
+
+AdsTable::~AdsTable() {
+  try {
+    Close();
+  } catch (...) {
+    // The store has done what it could; a destructor has nobody to tell.
+  }
+  std::erase(connection_.tables_, this);
+}
+
+void AdsTable::Open() {
+  if (table_) return;
+  connection_.Connect();
+  table_ = store::Table::Open(connection_.ConnectPath(), component_.file,
+                              Exclusive() ? store::OpenMode::kExclusive : store::OpenMode::kShared, component_.name);
+  try {
+    Bind();
+  } catch (...) {
+    table_.reset();
+    bindings_.clear();
+    throw;
+  }
+}
+
+void AdsTable::Bind() {
+  const std::vector<store::ColumnInfo>& disk = table_->columns();
+  bindings_.assign(disk.size(), Binding{});
+  for (const layouts::Column& column : component_.layout) {
+    const int index = table_->FindColumn(column.name);
+    if (index < 0) {
+      throw std::runtime_error(std::string(Name()) + ": Field '" + std::string(column.name) + "' not found");
+    }
+    const store::ColumnInfo& info = disk[static_cast<std::size_t>(index)];
+    if (KindOf(column.type) != KindOf(info.type)) {
+      throw std::runtime_error(std::string(Name()) + ": Type mismatch for field '" + std::string(column.name) +
+                               "', expecting: " + std::string(layouts::TypeName(column.type)) +
+                               " actual: " + DiskTypeName(info.type));
+    }
+    Binding& b = bindings_[static_cast<std::size_t>(index)];
+    b.column = &column;
+    b.parseAs = column.type;
+    // A 32-bit layout column over a 16-bit disk column takes only what the disk can hold.
+    if (column.type == FieldType::ftInteger && info.type == AdtType::kShortInt) b.parseAs = FieldType::ftSmallint;
+    b.size = column.type == FieldType::ftString ? std::min<int>(column.size, info.length) : column.size;
+    b.write = info.type != AdtType::kAutoInc;
+  }
+}
+
+void AdsTable::Close() {
+  if (!table_) return;
+  std::unique_ptr<store::Table> table = std::move(table_);
+  bindings_.clear();
+  editing_ = false;
+  // Flushing here, rather than in the destructor, lets a failed final write be reported.
+  if (Exclusive()) table->Flush();
+}
+
+void AdsTable::RequireOpen() const {
+  if (!table_) throw std::runtime_error(std::string(Name()) + ": The table is not open");
+}
+
+const AdsTable::Binding& AdsTable::BindingOf(int number) const {
+  RequireOpen();
+  if (number >= 1 && static_cast<std::size_t>(number) <= bindings_.size()) {
+    const Binding& b = bindings_[static_cast<std::size_t>(number - 1)];
+    if (b.column != nullptr) return b;
+    throw std::runtime_error(std::string(Name()) + ": Column " + std::to_string(number) +
+                             " is not part of the table's layout");
+  }
+  throw std::runtime_error(std::string(Name()) + ": Column " + std::to_string(number) +
+                           " is not part of the table's layout (the table has " +
+                           std::to_string(bindings_.size()) + " columns)");
+}
+
+void AdsTable::First() {
+  RequireOpen();
+  table_->First();
+}
+
+void AdsTable::Next() {
+  RequireOpen();
+  table_->Next();
+}
+
+bool AdsTable::Eof() const { return !table_ || table_->Eof(); }
+
+void AdsTable::Zap() {
+  RequireOpen();
+  table_->Zap();
+}
+
+void AdsTable::Append() {
+  RequireOpen();
+  table_->StartNew();
+  editing_ = true;
+}
+
+void AdsTable::Edit() {
+  RequireOpen();
+  table_->EditFirst();
+  editing_ = true;
+}
+
+void AdsTable::Post() {
+  RequireOpen();
+  table_->Post();
+  editing_ = false;
+}
+
+void AdsTable::BulkCopyFrom(AdsTable& source) {
+  RequireOpen();
+  source.RequireOpen();
+  table_->AppendAllFrom(*source.table_);
+}
+
+void AdsTable::ReadText(int number, std::string& out) const {
+  out.clear();
+  const Binding& b = BindingOf(number);
+  if (!editing_ && table_->Eof()) return;  // past the last record every column reads as the empty text
+  const int col = number - 1;
+  if (table_->IsNull(col)) return;
+  switch (b.column->type) {
+    case FieldType::ftString: out.append(table_->GetText(col)); return;
+    case FieldType::ftInteger:
+    case FieldType::ftSmallint:
+    case FieldType::ftAutoInc: FormatInteger(table_->GetInteger(col), out); return;
+    case FieldType::ftFloat:
+    case FieldType::ftCurrency: FormatFloat(table_->GetDouble(col), out); return;
+    case FieldType::ftDate: FormatDate(table_->GetDate(col), out); return;
+    case FieldType::ftBoolean: FormatLogical(table_->GetLogical(col), out); return;
+    case FieldType::ftBlob: table_->GetBlob(col, out); return;
+  }
+}
+
+void AdsTable::AssignText(int number, std::string_view text) {
+  const Binding& b = BindingOf(number);
+  const FieldValue v = ParseText(b.parseAs, b.size, b.column->name, text);
+  if (!b.write) return;
+  const int col = number - 1;
+  switch (v.kind) {
+    case FieldValue::kNull: table_->SetNull(col); return;
+    case FieldValue::kText: table_->SetText(col, v.text); return;
+    case FieldValue::kInteger: table_->SetInteger(col, v.integer); return;
+    case FieldValue::kDouble: table_->SetDouble(col, v.number); return;
+    case FieldValue::kDate: table_->SetDate(col, v.julianDay); return;
+    case FieldValue::kLogical: table_->SetLogical(col, v.logical); return;
+    case FieldValue::kBlob: table_->SetBlob(col, v.text); return;
+    case FieldValue::kIgnored: return;
+  }
+}
+
+void AdsTable::AssignLogical(int number, bool value) {
+  const Binding& b = BindingOf(number);
+  if (b.column->type != FieldType::ftBoolean) {
+    // Only logical columns take a logical value as it is; any other column takes its text form.
+    AssignText(number, value ? "True" : "False");
+    return;
+  }
+  table_->SetLogical(number - 1, value);
+}
+
+std::uint64_t AdsTable::RecordCount() const { return table_ ? table_->LiveRecordCount() : 0; }
+
+std::vector<std::string> AdsTable::MovedIndexFiles() const {
+  std::vector<std::string> files;
+  if (table_) {
+    for (const auto& path : table_->MovedIndexFiles()) files.push_back(path.string());
+  }
+  return files;
+}
+
+}  // namespace shell
