@@ -1,0 +1,71 @@
+#include "plans/plan_30x.h"
+
+#include <array>
+
+#include "plans/destinations.h"
+#include "plans/window_texts.h"
+
+namespace plans {
+namespace {
+
+using namespace to;
+using p31x::kFromBOLD;
+using p31x::kFromBOLH;
+using p31x::kFromConsignedto;
+using p31x::kFromCtrl;
+using p31x::kFromDelto;
+using p31x::kFromUM;
+
+constexpr auto kRecordCopy = StepKind::kRecordCopy;
+
+constexpr std::array kSteps{
+    Step{&kFromBOLH, &kToBOLH, kRecordCopy, p31x::kBOLH, "BOLH File Converted", 20},
+    Step{&kFromConsignedto, &kToConsignedTo, kRecordCopy, p31x::kCons, "Consigned To File Converted", 40},
+    Step{&kFromDelto, &kToDelTo, kRecordCopy, p31x::kDelt, "Deliver To File Converted", 60},
+    Step{&kFromUM, &kToUM, kRecordCopy, p31x::kUM, "UM File Converted", 65},
+    Step{&kFromCtrl, &kToCtrl, kRecordCopy, p30x::kCtrl, "Control File Converted", 75},
+    Step{&p30x::kFromDesc, &kToDesc, kRecordCopy, p30x::kDesc, "Descriptions File Converted", 80},
+    Step{&kFromBOLD, &kToBOLD, kRecordCopy, p31x::kBOLD, "BOL Detail File Converted", 95},
+};
+
+constexpr std::array kWindowItems{
+    WindowItem{WindowItem::kLabel, "Label1",
+               "This program is used to convert the data files from \r\nQuarrow BOL Version 3.0x to Version 6.xx"},
+    WindowItem{WindowItem::kLabel, "Label4", texts::kWarningV6, true},
+    WindowItem{WindowItem::kLabel, "Label2",
+               "Select the folder where Version 3.0x files exist. \r\nThey should be in: \r\n"
+               "C:\\Program Files\\Quarrow Bill of Lading 3"},
+    WindowItem{WindowItem::kPathFrom, "pathFrom"},
+    WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},
+    WindowItem{WindowItem::kLabel, "Label3", texts::kSelectV6},
+    WindowItem{WindowItem::kPathTo, "pathTo"},
+    WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
+    WindowItem{WindowItem::kButtons},
+};
+
+constexpr Plan kPlan{
+    .program = "upgrade30x",
+    .applicationTitle = "Quarrow BOL Data Conversion Program v 3.0x - 6.x",
+    .steps = kSteps,
+    .completion = Completion::kWithMessage,
+    .closingMessage = "All Files Converted !!",
+    .window =
+        {
+            .caption = "Conversion of Data Files from 3.0x - 6.xx",
+            .items = kWindowItems,
+            .hidden = {},
+            .pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 3",
+            .pathToStartWithLast = true,
+            .statusPointSize = 8,
+            .statusCentred = false,
+            .statusVisible = true,
+            .convertButtonName = "Office97Button1",
+            .exitButtonName = "Office97Button2",
+        },
+};
+
+}  // namespace
+
+const Plan& Plan30x() { return kPlan; }
+
+}  // namespace plans

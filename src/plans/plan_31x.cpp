@@ -1,0 +1,68 @@
+#include "plans/plan_31x.h"
+
+#include <array>
+
+#include "plans/destinations.h"
+#include "plans/window_texts.h"
+
+namespace plans {
+namespace {
+
+using namespace p31x;
+using namespace to;
+
+constexpr auto kRecordCopy = StepKind::kRecordCopy;
+
+constexpr std::array kSteps{
+    Step{&kFromBOLH, &kToBOLH, kRecordCopy, p31x::kBOLH, "BOLH File Converted", 20},
+    Step{&kFromConsignedto, &kToConsignedTo, kRecordCopy, p31x::kCons, "Consigned To File Converted", 40},
+    Step{&kFromDelto, &kToDelTo, kRecordCopy, p31x::kDelt, "Deliver To File Converted", 60},
+    Step{&kFromUM, &kToUM, kRecordCopy, p31x::kUM, "UM File Converted", 65},
+    Step{&kFromDft, &kToDft, kRecordCopy, p31x::kDft, "Defaults File Converted", 70},
+    Step{&kFromCtrl, &kToCtrl, kRecordCopy, p31x::kCtrl, "Control File Converted", 75},
+    Step{&kFromDesc, &kToDesc, kRecordCopy, p31x::kDesc, "Descriptions File Converted", 80},
+    Step{&kFromBOLD, &kToBOLD, kRecordCopy, p31x::kBOLD, "BOL Detail File Converted", 95},
+};
+
+constexpr std::array kWindowItems{
+    WindowItem{WindowItem::kLabel, "Label1",
+               "This program is used to convert the data files from \r\nQuarrow BOL Version 3.1x to Version 6.xx"},
+    WindowItem{WindowItem::kLabel, "Label4",
+               "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.5.xx", true},
+    WindowItem{WindowItem::kLabel, "Label2",
+               "Select the folder where Version 3.1x files exist. \r\nThey should be in: \r\n"
+               "C:\\Program Files\\Quarrow Bill of Lading 3"},
+    WindowItem{WindowItem::kPathFrom, "pathFrom"},
+    WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},
+    WindowItem{WindowItem::kLabel, "Label3", texts::kSelectV6},
+    WindowItem{WindowItem::kPathTo, "pathTo"},
+    WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
+    WindowItem{WindowItem::kButtons},
+};
+
+constexpr Plan kPlan{
+    .program = "upgrade31x",
+    .applicationTitle = "Quarrow BOL Data Conversion Program v 3.1x - 6.xx",
+    .steps = kSteps,
+    .completion = Completion::kWithMessage,
+    .closingMessage = "All Files have been Converted !!",
+    .window =
+        {
+            .caption = "Conversion of Data Files from 3.1x - 6.xx",
+            .items = kWindowItems,
+            .hidden = {},
+            .pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 3",
+            .pathToStartWithLast = true,
+            .statusPointSize = 8,
+            .statusCentred = false,
+            .statusVisible = true,
+            .convertButtonName = "Office97Button1",
+            .exitButtonName = "Office97Button2",
+        },
+};
+
+}  // namespace
+
+const Plan& Plan31x() { return kPlan; }
+
+}  // namespace plans
