@@ -4,7 +4,9 @@
 // the two connections and every table component of the plan; tables stay open between runs, as the
 // program's state requires.
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +38,33 @@ class Conversion {
   AdsTable& table(const plans::TableComponent& component);
 
  private:
+  // One destination column's assignment, with runs of columns expanded so the record loop walks a flat list.
+  struct Assignment {
+    plans::AssignRun::Kind kind;
+    int destination;
+    int source;
+    std::string_view text;
+    bool logical;
+  };
+
+  RunOutcome Run();
+  bool OpenCheckFailed();
+  void ExecuteStep(const plans::Step& step);
+  std::uint64_t RecordCopy(AdsTable& source, AdsTable& destination);
+  void SingleRecordUpdate(AdsTable& source, AdsTable& destination);
+  void Assign(AdsTable& source, AdsTable& destination);
+  void ExpandAssignments(std::span<const plans::AssignRun> runs);
+  void Complete();
+  void ReportMovedIndexFiles(AdsTable& destination) noexcept;
+
   const plans::Plan& plan_;
   View& view_;
   AdsConnection from_{"AdsConnectionFrom"};
   AdsConnection to_{"AdsConnectionTo"};
   std::vector<std::unique_ptr<AdsTable>> tables_;
+  std::vector<Assignment> assignments_;  // the current step's, reused from step to step
+  std::string value_;                    // the text in transit, reused for every value
+  std::set<std::string> reportedIndexFiles_;
 };
 
 }  // namespace shell

@@ -1,0 +1,227 @@
+#include "shell/conversion.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kOpenCheckTitle = "Error";
+// Two blanks before "Try", as the users have always seen it.
+constexpr std::string_view kOpenCheckMessage = "Files do not exist in this folder.  Try again.";
+constexpr std::string_view kCompletedStatus = "All Files Converted";
+constexpr std::string_view kInformationTitle = "Information";
+constexpr int kProgressAtStart = 1;
+constexpr int kProgressAtEnd = 100;
+
+}  // namespace
+
+std::string WithFullStop(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    text += '.';
+  }
+  return text;
+}
+
+Conversion::Conversion(const plans::Plan& plan, View& view) : plan_(plan), view_(view) {
+  // One component per table of the plan, in the order the steps first name them; a component named by
+  // several steps is one table, as on the window.
+  auto add = [this](const plans::TableComponent* component) {
+    if (component == nullptr) return;
+    for (const auto& table : tables_) {
+      if (&table->component() == component) return;
+    }
+    AdsConnection& connection = component->side == plans::Side::kSource ? from_ : to_;
+    tables_.push_back(std::make_unique<AdsTable>(*component, connection));
+  };
+  for (const plans::Step& step : plan_.steps) {
+    add(step.source);
+    add(step.destination);
+  }
+}
+
+Conversion::~Conversion() = default;
+
+AdsTable& Conversion::table(const plans::TableComponent& component) {
+  for (const auto& table : tables_) {
+    if (&table->component() == &component) return *table;
+  }
+  throw std::logic_error("table component '" + std::string(component.name) + "' is not part of the plan");
+}
+
+RunOutcome Conversion::Convert() {
+  std::string message;
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    message = WithFullStop(e.what());
+  } catch (...) {
+    message = "Unknown failure.";
+  }
+  // A failing step may already have moved an index file aside; say so before the report.
+  for (const auto& table : tables_) {
+    if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
+  }
+  view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
+  return RunOutcome::kFailed;
+}
+
+RunOutcome Conversion::Run() {
+  // No guard here: a refusal (an empty folder text, a connection still connected from an earlier run)
+  // ends the run through the standard error report.
+  from_.SetConnectPath(view_.PathFromText());
+  from_.Connect();
+  to_.SetConnectPath(view_.PathToText());
+  to_.Connect();
+
+  view_.ShowProgressBar();
+  view_.SetProgress(kProgressAtStart);
+
+  if (OpenCheckFailed()) {
+    // Disconnecting closes every table of the connection, so the user can correct a folder and retry.
+    from_.Disconnect();
+    to_.Disconnect();
+    return RunOutcome::kOpenCheckFailed;
+  }
+
+  for (const plans::Step& step : plan_.steps) ExecuteStep(step);
+  Complete();
+  return RunOutcome::kCompleted;
+}
+
+bool Conversion::OpenCheckFailed() {
+  if (plan_.steps.empty()) return false;
+  const plans::Step& first = plan_.steps.front();
+  bool failed = false;
+  // Every kind of opening failure gets the same message; the store's own reason is not shown here.
+  try {
+    table(*first.source).Open();
+  } catch (...) {
+    view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
+    view_.MoveFocus(Focus::kPathFrom);
+    failed = true;
+  }
+  try {
+    table(*first.destination).Open();
+  } catch (...) {
+    view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
+    view_.MoveFocus(Focus::kPathTo);
+    failed = true;
+  }
+  return failed;
+}
+
+void Conversion::ExecuteStep(const plans::Step& step) {
+  const auto started = std::chrono::steady_clock::now();
+  AdsTable& source = table(*step.source);
+  AdsTable& destination = table(*step.destination);
+  source.Open();
+  destination.Open();
+
+  StepReport report{step.source->name, step.destination->name};
+  switch (step.kind) {
+    case plans::StepKind::kRecordCopy:
+      ExpandAssignments(step.assignments);
+      destination.Zap();
+      report.recordsRead = report.recordsWritten = RecordCopy(source, destination);
+      break;
+    case plans::StepKind::kBulkCopy:
+      destination.Zap();
+      destination.BulkCopyFrom(source);
+      // The destination was emptied first, so what it holds now is what was copied.
+      report.recordsRead = report.recordsWritten = destination.RecordCount();
+      break;
+    case plans::StepKind::kSingleRecordUpdate:
+      ExpandAssignments(step.assignments);
+      SingleRecordUpdate(source, destination);
+      report.recordsRead = source.Eof() ? 0 : 1;
+      report.recordsWritten = 1;
+      break;
+  }
+
+  view_.SetStatusText(step.statusText);
+  view_.SetProgress(step.progress);
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  view_.StepFinished(report);
+  ReportMovedIndexFiles(destination);
+}
+
+std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
+  std::uint64_t copied = 0;
+  // Each posted record is final: a failure in a later record leaves the ones before it stored and the
+  // record being built unstored.
+  for (source.First(); !source.Eof(); source.Next()) {
+    destination.Append();
+    Assign(source, destination);
+    destination.Post();
+    ++copied;
+  }
+  return copied;
+}
+
+void Conversion::SingleRecordUpdate(AdsTable& source, AdsTable& destination) {
+  // Only the destination's first record changes (or the one appended to an empty table); the source stays
+  // where it stands, and an empty source reads as empty texts.
+  destination.Edit();
+  Assign(source, destination);
+  destination.Post();
+}
+
+void Conversion::Assign(AdsTable& source, AdsTable& destination) {
+  for (const Assignment& a : assignments_) {
+    switch (a.kind) {
+      case plans::AssignRun::kSource:
+        source.ReadText(a.source, value_);
+        destination.AssignText(a.destination, value_);
+        break;
+      case plans::AssignRun::kText:
+        destination.AssignText(a.destination, a.text);
+        break;
+      case plans::AssignRun::kLogical:
+        destination.AssignLogical(a.destination, a.logical);
+        break;
+      case plans::AssignRun::kNotAssigned:
+        break;
+    }
+  }
+}
+
+void Conversion::ExpandAssignments(std::span<const plans::AssignRun> runs) {
+  assignments_.clear();
+  for (const plans::AssignRun& run : runs) {
+    if (run.kind == plans::AssignRun::kNotAssigned) continue;
+    for (int column = run.destFirst; column <= run.destLast; ++column) {
+      const int source = run.kind == plans::AssignRun::kSource ? run.sourceFirst + (column - run.destFirst) : 0;
+      assignments_.push_back({run.kind, column, source, run.text, run.logical});
+    }
+  }
+}
+
+void Conversion::Complete() {
+  view_.SetStatusText(kCompletedStatus);
+  view_.SetProgress(kProgressAtEnd);
+  switch (plan_.completion) {
+    case plans::Completion::kWithoutMessage:
+      view_.HideConvertButton();
+      view_.MoveFocus(Focus::kExitButton);
+      break;
+    case plans::Completion::kWithMessage:
+      view_.ShowMessage(MessageKind::kInformation, kInformationTitle, plan_.closingMessage);
+      break;
+  }
+}
+
+void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {
+  // A file moved aside stays moved across runs; tell of each one once. Only a report: it never fails a run.
+  try {
+    for (const std::string& path : destination.MovedIndexFiles()) {
+      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path);
+    }
+  } catch (...) {
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,447 @@
+// The conversion run over real tables in a temporary folder, driven by small plans of our own, with the
+// whole sequence the user sees compared line by line.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plans/plan.h"
+#include "recording_view.h"
+#include "shell/conversion.h"
+#include "table_rows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plans;
+using layouts::Column;
+using enum layouts::FieldType;
+using runtest::ReadRows;
+using shell::RunOutcome;
+using Lines = std::vector<std::string>;
+using Rows = std::vector<std::string>;
+
+constexpr std::string_view kTitle = "Test Conversion Program v 9.xx - 6.xx";
+
+// ORDERS: a record copy with every kind of assignment, a text column narrower than its source, a text
+// column that becomes a whole number, and an autoincrement column that is assigned a value.
+constexpr Column kOrdersOld[] = {
+    {1, "Code", ftString, 6}, {2, "Qty", ftString, 4}, {3, "Price", ftFloat},
+    {4, "Shipped", ftDate},   {5, "Paid", ftBoolean},  {6, "Note", ftBlob, 10},
+};
+constexpr Column kOrdersNew[] = {
+    {1, "Line", ftAutoInc}, {2, "Code", ftString, 4}, {3, "Qty", ftInteger}, {4, "Price", ftCurrency},
+    {5, "Shipped", ftDate}, {6, "Paid", ftBoolean},   {7, "Note", ftBlob, 10}, {8, "Kind", ftString, 1},
+    {9, "Closed", ftBoolean}, {10, "Spare", ftSmallint},
+};
+constexpr AssignRun kOrdersRuns[] = {
+    Text(1, 1, "77"), Src(2, 7, 1), Text(8, 8, "N"), Logical(9, 9, true), NotAssigned(10, 10),
+};
+
+// NOTES: a bulk copy between identical layouts.
+constexpr Column kNotes[] = {{1, "Id", ftInteger}, {2, "Text", ftString, 10}};
+
+// CTL: a single-record update; column 5 is not assigned and keeps what the record held.
+constexpr Column kCtlOld[] = {{1, "Company", ftString, 10}, {2, "NextBol", ftInteger}};
+constexpr Column kCtlNew[] = {
+    {1, "Company", ftString, 10}, {2, "NextBol", ftInteger}, {3, "Version", ftString, 4},
+    {4, "Converted", ftBoolean},  {5, "Extra", ftString, 5},
+};
+constexpr AssignRun kCtlRuns[] = {Src(1, 2, 1), Text(3, 3, "6.00"), Logical(4, 4, true), NotAssigned(5, 5)};
+
+// File names in another letter case than on disk, as the real plans have them.
+const TableComponent kFromOrders{"FromOrders", Side::kSource, "ORDERS.ADT", kOrdersOld};
+const TableComponent kToOrders{"ToOrders", Side::kDestination, "Orders.adt", kOrdersNew};
+const TableComponent kFromNotes{"FromNotes", Side::kSource, "NOTES.ADT", kNotes};
+const TableComponent kToNotes{"ToNotes", Side::kDestination, "NOTES.ADT", kNotes};
+const TableComponent kFromCtl{"FromCtl", Side::kSource, "ctl.adt", kCtlOld};
+const TableComponent kToCtl{"ToCtl", Side::kDestination, "CTL.ADT", kCtlNew};
+
+const Step kThreeSteps[] = {
+    {&kFromOrders, &kToOrders, StepKind::kRecordCopy, kOrdersRuns, "ORDERS File Converted", 30},
+    {&kFromNotes, &kToNotes, StepKind::kBulkCopy, {}, "NOTES File Converted", 60},
+    {&kFromCtl, &kToCtl, StepKind::kSingleRecordUpdate, kCtlRuns, "CTL File Converted", 90},
+};
+// The record copy in second place, so a failure in it leaves an earlier step's status on screen.
+const Step kNotesFirst[] = {
+    {&kFromNotes, &kToNotes, StepKind::kBulkCopy, {}, "NOTES File Converted", 10},
+    {&kFromOrders, &kToOrders, StepKind::kRecordCopy, kOrdersRuns, "ORDERS File Converted", 50},
+    {&kFromCtl, &kToCtl, StepKind::kSingleRecordUpdate, kCtlRuns, "CTL File Converted", 90},
+};
+const Step kCtlOnly[] = {
+    {&kFromCtl, &kToCtl, StepKind::kSingleRecordUpdate, kCtlRuns, "CTL File Converted", 50},
+};
+
+Plan MakePlan(std::span<const Step> steps, Completion completion = Completion::kWithoutMessage,
+              std::string_view closingMessage = {}) {
+  Plan plan{};
+  plan.program = "upgradetest";
+  plan.applicationTitle = kTitle;
+  plan.steps = steps;
+  plan.completion = completion;
+  plan.closingMessage = closingMessage;
+  return plan;
+}
+
+std::string ErrorBox(std::string_view text) { return "box error '" + std::string(kTitle) + "': " + std::string(text); }
+const std::string kOpenCheckBox = "box error 'Error': Files do not exist in this folder.  Try again.";
+const std::string kStillConnected =
+    ErrorBox("The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE.");
+
+const Rows kOrdersSource = {
+    "ABCDEF|12|2.5|2020-02-29|True|hello",
+    "   |NULL|NULL|NULL|NULL|NULL",
+    "X|-7|0.1|1999-12-31|False|memo two",
+};
+// Two earlier records, so emptying and the restarted numbering show.
+const Rows kOrdersBefore = {
+    "NULL|OLD|1|1|NULL|NULL|NULL|NULL|NULL|NULL",
+    "NULL|OLD2|2|2|NULL|NULL|NULL|NULL|NULL|NULL",
+};
+const Rows kOrdersConverted = {
+    "1|ABCD|12|2.5|2020-02-29|True|hello|N|True|NULL",
+    "2|NULL|NULL|NULL|NULL|NULL|NULL|N|True|NULL",
+    "3|X|-7|0.1|1999-12-31|False|memo two|N|True|NULL",
+};
+const Rows kNotesSource = {"1|first", "2|second"};
+const Rows kNotesBefore = {"9|old"};
+const Rows kCtlSource = {"Acme|120"};
+const Rows kCtlBefore = {"Old|5|5.00|False|keep", "Two|6|5.00|False|more"};
+const Rows kCtlConverted = {"Acme|120|6.00|True|keep", "Two|6|5.00|False|more"};
+
+const Lines kThreeStepsShown = {
+    "show progress bar",     "progress: 1",
+    "status: ORDERS File Converted", "progress: 30",
+    "status: NOTES File Converted",  "progress: 60",
+    "status: CTL File Converted",    "progress: 90",
+    "status: All Files Converted",   "progress: 100",
+};
+
+Lines Concat(Lines a, const Lines& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class RunTest : public testing::Test {
+ protected:
+  RunTest() { Fresh(); }
+  ~RunTest() override {
+    conversion_.reset();
+    fs::remove_all(root_);
+  }
+
+  // Empty folders and a new view, as a program that has just started.
+  void Fresh() {
+    conversion_.reset();
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("upgrade_run_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(root_);
+    from_ = root_ / "old";
+    to_ = root_ / "new";
+    fs::create_directories(from_);
+    fs::create_directories(to_);
+    view_ = runtest::RecordingView{};
+    view_.pathFrom = from_.string();
+    view_.pathTo = to_.string();
+  }
+
+  void CreateSources(const Rows& orders = kOrdersSource) {
+    runtest::CreateTable(from_ / "ORDERS.ADT", kOrdersOld, orders);
+    runtest::CreateTable(from_ / "NOTES.ADT", kNotes, kNotesSource);
+    runtest::CreateTable(from_ / "CTL.ADT", kCtlOld, kCtlSource);
+  }
+  void CreateDestinations() {
+    runtest::CreateTable(to_ / "ORDERS.ADT", kOrdersNew, kOrdersBefore);
+    runtest::CreateTable(to_ / "NOTES.ADT", kNotes, kNotesBefore);
+    runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, kCtlBefore);
+  }
+
+  shell::Conversion& Start(const Plan& plan) {
+    plan_ = plan;
+    conversion_ = std::make_unique<shell::Conversion>(plan_, view_);
+    return *conversion_;
+  }
+  // The program ends: tables close and release their files, so the test can read them.
+  void End() { conversion_.reset(); }
+
+  bool AnyTableActive() {
+    for (const Step& step : plan_.steps) {
+      if (conversion_->table(*step.source).Active() || conversion_->table(*step.destination).Active()) return true;
+    }
+    return false;
+  }
+
+  fs::path root_, from_, to_;
+  runtest::RecordingView view_;
+  Plan plan_{};
+  std::unique_ptr<shell::Conversion> conversion_;
+};
+
+TEST_F(RunTest, CompletesInEitherVariantAndLeavesEverythingOpen) {
+  struct Case {
+    const char* name;
+    Completion completion;
+    std::string_view closingMessage;
+    Lines tail;
+  };
+  const Case cases[] = {
+      {"without message", Completion::kWithoutMessage, {}, {"hide convert", "focus: exit"}},
+      {"with message", Completion::kWithMessage, "All Files have been Converted !!",
+       {"box information 'Information': All Files have been Converted !!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    auto& run = Start(MakePlan(kThreeSteps, c.completion, c.closingMessage));
+
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, c.tail));
+    EXPECT_EQ(view_.steps, (Lines{"FromOrders -> ToOrders: read 3, written 3",
+                                  "FromNotes -> ToNotes: read 2, written 2", "FromCtl -> ToCtl: read 1, written 1"}));
+    EXPECT_TRUE(run.connectionFrom().IsConnected());
+    EXPECT_TRUE(run.connectionTo().IsConnected());
+    for (const Step& step : kThreeSteps) {
+      EXPECT_TRUE(run.table(*step.source).Active()) << step.source->name;
+      EXPECT_TRUE(run.table(*step.destination).Active()) << step.destination->name;
+    }
+
+    if (c.completion == Completion::kWithMessage) {
+      // The Convert button is still there; a second click fails at once and changes nothing.
+      const auto shown = view_.lines.size();
+      EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+      EXPECT_EQ(Lines(view_.lines.begin() + shown, view_.lines.end()), Lines{kStillConnected});
+    }
+
+    End();
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersConverted);
+    EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), kNotesSource);
+    EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlConverted);
+    EXPECT_EQ(ReadRows(from_ / "NOTES.ADT"), kNotesSource);
+    EXPECT_EQ(ReadRows(from_ / "CTL.ADT"), kCtlSource);
+  }
+}
+
+TEST_F(RunTest, EmptySourcesLeaveEmptyDestinationsAndStillReport) {
+  runtest::CreateTable(from_ / "ORDERS.ADT", kOrdersOld);
+  runtest::CreateTable(from_ / "NOTES.ADT", kNotes);
+  runtest::CreateTable(from_ / "CTL.ADT", kCtlOld, kCtlSource);
+  CreateDestinations();
+  auto& run = Start(MakePlan(kThreeSteps));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+  EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, {"hide convert", "focus: exit"}));
+  EXPECT_EQ(view_.steps[0], "FromOrders -> ToOrders: read 0, written 0");
+  EXPECT_EQ(view_.steps[1], "FromNotes -> ToNotes: read 0, written 0");
+  End();
+  EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), Rows{});
+  EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), Rows{});
+}
+
+TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
+  struct Case {
+    const char* name;
+    bool sourceMissing;
+    bool destinationMissing;
+    bool destinationLacksColumn;
+    bool destinationFolderMissing;
+    Lines boxes;
+  };
+  const Case cases[] = {
+      {"source missing", true, false, false, false, {kOpenCheckBox, "focus: pathFrom"}},
+      {"destination missing", false, true, false, false, {kOpenCheckBox, "focus: pathTo"}},
+      {"both missing", true, true, false, false,
+       {kOpenCheckBox, "focus: pathFrom", kOpenCheckBox, "focus: pathTo"}},
+      {"destination lacks a column", false, false, true, false, {kOpenCheckBox, "focus: pathTo"}},
+      {"destination folder does not exist", false, false, false, true, {kOpenCheckBox, "focus: pathTo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    if (c.sourceMissing) fs::remove(from_ / "ORDERS.ADT");
+    if (c.destinationMissing) fs::remove(to_ / "ORDERS.ADT");
+    if (c.destinationLacksColumn) {
+      fs::remove(to_ / "ORDERS.ADT");
+      runtest::CreateTable(to_ / "ORDERS.ADT", layouts::Layout(kOrdersNew).first(9), {});
+    }
+    if (c.destinationFolderMissing) view_.pathTo = (root_ / "nowhere").string();
+    auto& run = Start(MakePlan(kThreeSteps));
+
+    EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
+    EXPECT_EQ(view_.lines, Concat({"show progress bar", "progress: 1"}, c.boxes));
+    EXPECT_FALSE(run.connectionFrom().IsConnected());
+    EXPECT_FALSE(run.connectionTo().IsConnected());
+    EXPECT_FALSE(AnyTableActive());
+    // Nothing was emptied; a table that did open was closed again and can be read by anyone.
+    if (!c.destinationMissing && !c.destinationLacksColumn) {
+      EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersBefore);
+    }
+
+    // The user puts things right and clicks again: a new run from the start.
+    if (c.sourceMissing) runtest::CreateTable(from_ / "ORDERS.ADT", kOrdersOld, kOrdersSource);
+    if (c.destinationMissing || c.destinationLacksColumn) {
+      fs::remove(to_ / "ORDERS.ADT");
+      runtest::CreateTable(to_ / "ORDERS.ADT", kOrdersNew, kOrdersBefore);
+    }
+    view_.pathTo = to_.string();
+    view_.lines.clear();
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, {"hide convert", "focus: exit"}));
+    End();
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersConverted);
+  }
+}
+
+TEST_F(RunTest, EmptyDestinationFolderTextStopsAfterTheSourceConnected) {
+  CreateSources();
+  CreateDestinations();
+  view_.pathTo = "";
+  auto& run = Start(MakePlan(kThreeSteps, Completion::kWithMessage, "All Files Converted !!"));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+  EXPECT_EQ(view_.lines, Lines{ErrorBox("Must specify connection string before getting a server connection.")});
+  EXPECT_TRUE(run.connectionFrom().IsConnected());
+  EXPECT_FALSE(run.connectionTo().IsConnected());
+
+  // Correcting the folder does not help: the source connection is still connected.
+  view_.pathTo = to_.string();
+  view_.lines.clear();
+  EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+  EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+  EXPECT_EQ(view_.lines, (Lines{kStillConnected, kStillConnected}));
+  EXPECT_FALSE(AnyTableActive());
+  End();
+  EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersBefore);
+}
+
+TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
+  CreateSources({
+      "A|1|NULL|NULL|NULL|NULL",
+      "B|2|NULL|NULL|NULL|NULL",
+      "C|abc|NULL|NULL|NULL|NULL",
+      "D|4|NULL|NULL|NULL|NULL",
+  });
+  CreateDestinations();
+  auto& run = Start(MakePlan(kNotesFirst, Completion::kWithMessage, "All Files Converted !!"));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+  // The message ends in a quote mark, so no full stop is added.
+  EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: NOTES File Converted", "progress: 10",
+                                ErrorBox("'abc' is not a valid integer value for field 'Qty'")}));
+  EXPECT_EQ(view_.steps, Lines{"FromNotes -> ToNotes: read 2, written 2"});
+  EXPECT_TRUE(run.connectionFrom().IsConnected());
+  EXPECT_TRUE(run.connectionTo().IsConnected());
+
+  view_.lines.clear();
+  EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+  EXPECT_EQ(view_.lines, Lines{kStillConnected});
+
+  End();
+  EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), kNotesSource);
+  EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), (Rows{"1|A|1|NULL|NULL|NULL|NULL|N|True|NULL",
+                                                "2|B|2|NULL|NULL|NULL|NULL|N|True|NULL"}));
+  EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
+}
+
+TEST_F(RunTest, LaterTableThatDoesNotMatchItsLayoutStopsWithTheStoresReason) {
+  struct Case {
+    const char* name;
+    std::vector<Column> notesOnDisk;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing column", {{1, "Id", ftInteger}, {2, "Txt", ftString, 10}}, "ToNotes: Field 'Text' not found."},
+      {"other type",
+       {{1, "Id", ftInteger}, {2, "Text", ftInteger}},
+       "ToNotes: Type mismatch for field 'Text', expecting: String actual: Integer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    CreateSources();
+    runtest::CreateTable(to_ / "ORDERS.ADT", kOrdersNew, kOrdersBefore);
+    runtest::CreateTable(to_ / "NOTES.ADT", c.notesOnDisk, {"9|99"});
+    runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, kCtlBefore);
+    auto& run = Start(MakePlan(kThreeSteps));
+
+    EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+    EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: ORDERS File Converted",
+                                  "progress: 30", ErrorBox(c.message)}));
+    End();
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersConverted);
+    EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), Rows{"9|99"});
+    EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
+  }
+}
+
+TEST_F(RunTest, SingleRecordUpdateChangesOnlyTheFirstRecord) {
+  struct Case {
+    const char* name;
+    Rows source;
+    Rows before;
+    Rows after;
+  };
+  const Case cases[] = {
+      {"empty destination gets one record", {"Acme|120"}, {}, {"Acme|120|6.00|True|NULL"}},
+      {"one record", {"Acme|120"}, {"Old|5|5.00|False|keep"}, {"Acme|120|6.00|True|keep"}},
+      {"three records",
+       {"Acme|120"},
+       {"Old|5|5.00|False|keep", "Two|6|5.00|False|more", "Six|7|NULL|NULL|NULL"},
+       {"Acme|120|6.00|True|keep", "Two|6|5.00|False|more", "Six|7|NULL|NULL|NULL"}},
+      {"source read at its first record", {"Acme|120", "Beta|7"}, {}, {"Acme|120|6.00|True|NULL"}},
+      // Every column from the source gets the empty text: no value; the constants are written all the same.
+      {"empty source", {}, {"Old|5|5.00|False|keep"}, {"NULL|NULL|6.00|True|keep"}},
+      {"empty source and destination", {}, {}, {"NULL|NULL|6.00|True|NULL"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    runtest::CreateTable(from_ / "CTL.ADT", kCtlOld, c.source);
+    runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, c.before);
+    auto& run = Start(MakePlan(kCtlOnly, Completion::kWithMessage, "All Files have been Converted!"));
+
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: CTL File Converted", "progress: 50",
+                                  "status: All Files Converted", "progress: 100",
+                                  "box information 'Information': All Files have been Converted!"}));
+    End();
+    EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), c.after);
+  }
+}
+
+TEST(WithFullStop, AddsOneAfterCharactersAboveTheFullStop) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Field 'X' not found", "Field 'X' not found."},
+      {"range is 0 to 9", "range is 0 to 9."},
+      {"in C:/data/", "in C:/data/."},
+      {"colon:", "colon:."},
+      {"done.", "done."},
+      {"blank ", "blank "},
+      {"quoted 'x'", "quoted 'x'"},
+      {"quoted \"x\"", "quoted \"x\""},
+      {"(aside)", "(aside)"},
+      {"stop!", "stop!"},
+      {"dash-", "dash-"},
+      {"comma,", "comma,"},
+      {"accent \xE9", "accent \xE9."},  // a code above 127 counts as above the full stop
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(shell::WithFullStop(c.in), c.out);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// A View that writes down every call as a line of text, so a test can compare the whole sequence the user
+// would have seen with one EXPECT_EQ. Window effects go to `lines`; step summaries and notices, which only
+// the command line prints, go to their own lists.
+//
+//   "show progress bar"   "progress: 30"   "status: BOLH File Converted"
+//   "box error 'Error': Files do not exist in this folder.  Try again."
+//   "box information 'Information': All Files Converted !!"
+//   "focus: pathFrom" | "focus: pathTo" | "focus: exit"   "hide convert"
+//   steps:   "FromBOLH -> ToBOLH: read 3, written 3"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/view.h"
+
+namespace runtest {
+
+class RecordingView : public shell::View {
+ public:
+  std::string pathFrom;
+  std::string pathTo;
+  std::vector<std::string> lines;
+  std::vector<std::string> steps;
+  std::vector<std::string> notices;
+
+  std::string PathFromText() override { return pathFrom; }
+  std::string PathToText() override { return pathTo; }
+  void SetStatusText(std::string_view text) override { Add("status: ", text); }
+  void ShowProgressBar() override { lines.emplace_back("show progress bar"); }
+  void SetProgress(int value) override { Add("progress: ", std::to_string(value)); }
+  void ShowMessage(shell::MessageKind kind, std::string_view title, std::string_view text) override {
+    std::string line = kind == shell::MessageKind::kError ? "box error '" : "box information '";
+    line.append(title).append("': ").append(text);
+    lines.push_back(std::move(line));
+  }
+  void MoveFocus(shell::Focus focus) override {
+    switch (focus) {
+      case shell::Focus::kPathFrom: lines.emplace_back("focus: pathFrom"); break;
+      case shell::Focus::kPathTo: lines.emplace_back("focus: pathTo"); break;
+      case shell::Focus::kExitButton: lines.emplace_back("focus: exit"); break;
+    }
+  }
+  void HideConvertButton() override { lines.emplace_back("hide convert"); }
+  void StepFinished(const shell::StepReport& report) override {
+    std::string line(report.source);
+    line.append(" -> ").append(report.destination);
+    line.append(": read ").append(std::to_string(report.recordsRead));
+    line.append(", written ").append(std::to_string(report.recordsWritten));
+    steps.push_back(std::move(line));
+  }
+  void Notice(std::string_view text) override { notices.emplace_back(text); }
+
+ private:
+  void Add(std::string_view prefix, std::string_view text) {
+    std::string line(prefix);
+    line.append(text);
+    lines.push_back(std::move(line));
+  }
+};
+
+}  // namespace runtest
