@@ -1,0 +1,104 @@
+// Replays fuzz inputs through the fuzz harness without libFuzzer, for the normal test build.
+//
+//   fuzz_replay INPUT|DIR...       feeds every file (a directory: every file in it but *.md, sorted)
+//   fuzz_replay --tables DIR       packs every *.adt in DIR with its memo file and requires each to open
+//   fuzz_replay --pack OUT_DIR DIR writes those packed inputs as a seed corpus instead of feeding them
+//
+// Any broken expectation aborts (the harness's rule), so the exit status is the verdict.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz/table_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::vector<fs::path> FilesIn(const fs::path& path) {
+  std::vector<fs::path> files;
+  if (fs::is_directory(path)) {
+    for (const auto& e : fs::directory_iterator(path)) {
+      if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+  } else {
+    files.push_back(path);
+  }
+  return files;
+}
+
+// Every table in `dir` with the memo file of the same base name (any letter case), packed.
+std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> PackedTables(const fs::path& dir) {
+  std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> out;
+  const auto files = FilesIn(dir);
+  for (const auto& f : files) {
+    if (Lower(f.extension().string()) != ".adt") continue;
+    std::vector<std::uint8_t> memo;
+    const std::string memoName = Lower(f.stem().string()) + ".adm";
+    for (const auto& m : files) {
+      if (Lower(m.filename().string()) == memoName) memo = ReadFile(m);
+    }
+    out.emplace_back(f, fuzz::PackInput(ReadFile(f), memo));
+  }
+  return out;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: fuzz_replay INPUT|DIR...\n       fuzz_replay --tables DIR\n"
+                       "       fuzz_replay --pack OUT_DIR DIR\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage();
+  if (args[0] == "--tables" && args.size() == 2) {
+    const auto tables = PackedTables(args[1]);
+    for (const auto& [path, input] : tables) {
+      std::fprintf(stderr, "%s\n", path.filename().c_str());
+      fuzz::ReadTableFromBytes(input, /*expectOpen=*/true);
+    }
+    std::printf("%zu tables opened and read\n", tables.size());
+    return tables.empty() ? 1 : 0;
+  }
+  if (args[0] == "--pack" && args.size() == 3) {
+    fs::create_directories(args[1]);
+    const auto tables = PackedTables(args[2]);
+    for (const auto& [path, input] : tables) {
+      std::ofstream(fs::path(args[1]) / (path.filename().string() + ".seed"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    }
+    std::printf("%zu seeds written\n", tables.size());
+    return 0;
+  }
+  std::size_t count = 0;
+  for (const auto& a : args) {
+    for (const auto& f : FilesIn(a)) {
+      std::fprintf(stderr, "%s\n", f.filename().c_str());
+      fuzz::ReadTableFromBytes(ReadFile(f));
+      ++count;
+    }
+  }
+  std::printf("%zu inputs replayed\n", count);
+  return 0;
+}
