@@ -99,6 +99,11 @@ class FileSystem {
   // Opens an existing file; kExclusive takes an exclusive lock, kShared a shared one (read-only).
   virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual std::unique_ptr<File> Create(const std::filesystem::path& path) = 0;
+  // Names of the entries of `folder`; throws StoreError(kNotFound) when the folder does not exist.
+  // The defaults use the real file system.
+  virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+  // Renames `from` to `to`, replacing `to`; throws StoreError(kIO) with the OS reason.
+  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
   static FileSystem& Posix();
 };
 
@@ -135,6 +140,7 @@ class Table {
   std::int32_t GetDate(int col) const;         // Julian Day Number
   bool GetLogical(int col) const;
   std::int32_t GetTime(int col) const;         // milliseconds since midnight
+  // A TimeStamp column answers GetDate (its Julian Day) and GetTime (its milliseconds).
   // Blob content through the memo file; appends to `out` after clearing it.
   void GetBlob(int col, std::string& out) const;
 
@@ -142,11 +148,14 @@ class Table {
   void StartNew();   // every column NULL
   void EditFirst();  // the first live record; StartNew() when there is none
   void SetNull(int col);
-  void SetText(int col, std::string_view text);  // cut to the column's length, padded with blanks
+  void SetText(int col, std::string_view text);  // cut to the column's length, padded with blanks;
+                                                 // a text of blanks only stores NULL
   void SetInteger(int col, std::int64_t value);  // REQUIRES value fits the column's type
   void SetDouble(int col, double value);
   void SetDate(int col, std::int32_t julianDay);
   void SetLogical(int col, bool value);
+  void SetTime(int col, std::int32_t milliseconds);
+  void SetTimeStamp(int col, std::int32_t julianDay, std::int32_t milliseconds);
   void SetBlob(int col, std::string_view content);  // empty content stores NULL
   void Post();
 
@@ -170,6 +179,8 @@ class Table {
 
 // Julian Day Number <-> calendar date (proleptic Gregorian), shared by the text rules and the tools.
 std::int32_t JulianDay(int year, int month, int day);
+// Name of a type code as the engine calls it ("Character", "Integer", ...).
+std::string_view TypeName(AdtType type);
 void CivilFromJulianDay(std::int32_t jdn, int& year, int& month, int& day);
 
 }  // namespace store

@@ -1,0 +1,60 @@
+#pragma once
+// A memo file opened with its table. Reading follows blob pointers; writing stages new blobs in memory at
+// the next free blocks and writes them (data first, then the header's next free block) on Flush, so a
+// record is only written after the blobs it points to are on disk.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/memo_format.h"
+#include "store/table.h"
+
+namespace store {
+
+class MemoFile {
+ public:
+  // Takes an open file; checks the header. `label` prefixes every failure.
+  MemoFile(std::unique_ptr<File> file, std::filesystem::path path, std::string label);
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Appends the blob's bytes to `out` (cleared first). `where` names the field for messages.
+  void Read(const memo::BlobPointer& pointer, std::string_view where, std::string& out);
+
+  // REQUIRES: content is not empty. Gives the pointer the blob will have once flushed.
+  memo::BlobPointer Stage(std::string_view content);
+  // A position in the staged data: everything staged before it can be flushed on its own.
+  struct Mark {
+    std::uint64_t endByte = 0;  // file position just past the last staged byte
+    std::uint32_t nextFreeBlock = 0;
+  };
+  Mark CurrentMark() const { return {StagedBase() + staged_.size(), nextFree_}; }
+  std::size_t StagedBytes() const { return staged_.size(); }
+  // Writes staged blobs up to `mark` (all of them by default) and then the header.
+  void Flush();
+  void FlushUpTo(const Mark& mark);
+  // Forgets blobs staged but not flushed.
+  void DiscardStaged();
+  // Empties the file: header only, next free block back to the first data block, block size kept.
+  void Reset();
+
+ private:
+  [[noreturn]] void Damaged(const std::string& text) const;
+  void WriteHeader(std::uint32_t nextFree);
+  std::uint64_t StagedBase() const { return std::uint64_t{flushedNextFree_} * blockSize_; }
+
+  std::unique_ptr<File> file_;
+  std::filesystem::path path_;
+  std::string label_;
+  std::uint64_t size_ = 0;
+  std::uint32_t blockSize_ = 0;
+  std::uint32_t flushedNextFree_ = 0;  // next free block as written in the header
+  std::uint32_t nextFree_ = 0;         // next free block once staged blobs are flushed
+  std::vector<std::byte> staged_;      // bytes from flushedNextFree_ * blockSize_ on
+};
+
+}  // namespace store

@@ -1,0 +1,149 @@
+// The default FileSystem: POSIX files with advisory flock() locks. A kShared open is read-only and takes a
+// shared lock; a kExclusive open is read-write and takes an exclusive lock. Locks are non-blocking: a table
+// that another process (or another open in this one) holds is refused at once as "in use".
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "store/store_error.h"
+#include "store/table.h"
+
+namespace store {
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }  // closing releases the lock
+
+  std::uint64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail("cannot read the size of", errno);
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  void ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail("cannot read", errno);
+      }
+      if (n == 0) {
+        throw StoreError(StoreError::Kind::kDamaged, "'" + path_.string() + "' ends at byte " +
+                                                         std::to_string(offset + done) + ", before the " +
+                                                         std::to_string(out.size()) + " bytes read at " +
+                                                         std::to_string(offset));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail("cannot write", errno);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void Truncate(std::uint64_t size) override {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("cannot truncate", errno);
+  }
+
+  void Sync() override {
+    if (::fsync(fd_) != 0) Fail("cannot flush", errno);
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* what, int error) {
+    throw StoreError(StoreError::Kind::kIO, std::string(what) + " '" + path_.string() + "': " + OsReason(error));
+  }
+
+  int fd_;
+  std::filesystem::path path_;
+};
+
+std::unique_ptr<File> OpenLocked(const std::filesystem::path& path, int flags, OpenMode mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int error = errno;
+    auto kind = error == ENOENT ? StoreError::Kind::kNotFound
+                : error == EEXIST ? StoreError::Kind::kUsage
+                                  : StoreError::Kind::kIO;
+    throw StoreError(kind, "cannot open '" + path.string() + "': " + OsReason(error));
+  }
+  int lock = (mode == OpenMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int rc;
+  do {
+    rc = ::flock(fd, lock);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      throw StoreError(StoreError::Kind::kInUse,
+                       "'" + path.string() + "' is in use by another program and cannot be opened " +
+                           (mode == OpenMode::kExclusive ? "exclusively" : "for reading"));
+    }
+    throw StoreError(StoreError::Kind::kIO, "cannot lock '" + path.string() + "': " + OsReason(error));
+  }
+  return std::make_unique<PosixFile>(fd, path);
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    return OpenLocked(path, mode == OpenMode::kExclusive ? O_RDWR : O_RDONLY, mode);
+  }
+  std::unique_ptr<File> Create(const std::filesystem::path& path) override {
+    return OpenLocked(path, O_RDWR | O_CREAT | O_EXCL, OpenMode::kExclusive);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
+  if (ec) {
+    auto kind = ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory
+                    ? StoreError::Kind::kNotFound
+                    : StoreError::Kind::kIO;
+    throw StoreError(kind, "cannot read the folder '" + folder.string() + "': " + ec.message());
+  }
+  std::vector<std::string> names;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) throw StoreError(StoreError::Kind::kIO, "cannot read the folder '" + folder.string() + "': " + ec.message());
+    names.push_back(it->path().filename().string());
+  }
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot read the folder '" + folder.string() + "': " + ec.message());
+  return names;
+}
+
+void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw StoreError(StoreError::Kind::kIO,
+                     "cannot rename '" + from.string() + "' to '" + to.string() + "': " + OsReason(errno));
+  }
+}
+
+FileSystem& FileSystem::Posix() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace store

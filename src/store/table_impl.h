@@ -1,0 +1,104 @@
+#pragma once
+// The state behind store::Table, shared by the files that implement it (table_open.cpp, table_read.cpp,
+// table_write.cpp).
+//
+// Reading goes through a chunk of whole records read in one call (kChunkBytes), so a scan costs one
+// system call per chunk, not per record; getters return views into the chunk.
+// Appended records wait in `pending` and go to disk in one write per kPendingBytes, after the blobs they
+// point to and before the header's record count that makes them visible.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "store/memo_file.h"
+#include "store/table.h"
+#include "store/table_format.h"
+
+namespace store {
+
+inline constexpr std::size_t kChunkBytes = 256 * 1024;
+inline constexpr std::size_t kPendingBytes = 256 * 1024;
+inline constexpr std::size_t kPendingMemoBytes = 1024 * 1024;
+
+struct Table::Impl {
+  FileSystem* fs = nullptr;
+  std::string label;
+  std::filesystem::path path;
+  OpenMode mode = OpenMode::kShared;
+  std::unique_ptr<File> file;
+  std::unique_ptr<MemoFile> memo;
+  format::TableHeader header;  // as on disk: recordCount counts flushed records only
+  std::vector<ColumnInfo> columns;
+  std::vector<int> autoIncColumns;
+  std::vector<int> blobColumns;
+
+  // Cursor over slots in natural order.
+  std::vector<std::byte> chunk;
+  std::uint64_t chunkFirst = 0;
+  std::uint64_t chunkCount = 0;
+  std::uint64_t cursor = 0;
+  bool eof = true;
+
+  // Record buffer.
+  enum class Edit { kNone, kNew, kExisting } edit = Edit::kNone;
+  std::vector<std::byte> record;
+  std::uint64_t editSlot = 0;
+  std::vector<std::optional<std::string>> stagedBlobs;  // per column, set by SetBlob
+
+  // Records posted but not yet written.
+  struct PendingMark {
+    MemoFile::Mark memo;
+    std::uint32_t nextAutoIncAfter = 0;
+  };
+  std::vector<std::byte> pending;
+  std::vector<PendingMark> pendingMarks;
+  std::uint32_t nextAutoInc = 0;  // includes pending records
+
+  std::optional<std::uint64_t> deletedSlots;  // counted on demand
+  bool indexChecked = false;
+  std::vector<std::filesystem::path> movedIndexFiles;
+  mutable std::string scratch;
+
+  // --- helpers -----------------------------------------------------------------------------------------
+  [[noreturn]] void Fail(StoreError::Kind kind, const std::string& text) const;
+  [[noreturn]] void Damaged(const std::string& text) const;
+  std::string FileName() const { return path.filename().string(); }
+  std::string ColumnLabel(int col) const;  // "column 3 'NAME'"
+
+  std::uint64_t RecordOffset(std::uint64_t slot) const {
+    return std::uint64_t{header.dataOffset} + slot * header.recordLength;
+  }
+  // Runs a file-layer call and puts the label in front of its failure.
+  template <typename F>
+  auto Io(F&& f) const {
+    try {
+      return f();
+    } catch (const StoreError& e) {
+      throw StoreError(e.kind(), Labeled(e.what()));
+    }
+  }
+  std::string Labeled(std::string_view text) const;
+
+  // Reading.
+  void LoadChunk(std::uint64_t slot);
+  void SeekLive();  // from `cursor` on
+  std::span<const std::byte> CurrentRecord() const;
+  std::span<const std::byte> Field(int col, std::initializer_list<AdtType> types, const char* getter) const;
+
+  // Writing.
+  void RequireWritable(const char* what) const;
+  void BeforeRecordsChange();
+  std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
+  void AppendRecordBuffer();  // the record buffer as a new record, blobs staged
+  void WriteHeader();
+  void FlushPending();
+  void SalvagePending(std::size_t records);
+  std::uint64_t PendingCount() const { return pendingMarks.size(); }
+};
+
+}  // namespace store

@@ -1,0 +1,426 @@
+// Writing: the record buffer, appending and rewriting records, emptying, bulk copy, and the order in
+// which bytes reach the disk: blobs, then records, then the header that counts them.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "store/coding.h"
+#include "store/field_codec.h"
+#include "store/folder_lookup.h"
+#include "store/store_error.h"
+#include "store/table_impl.h"
+
+namespace store {
+
+using Kind = StoreError::Kind;
+
+void Table::Impl::RequireWritable(const char* what) const {
+  if (mode != OpenMode::kExclusive) {
+    Fail(Kind::kUsage, "'" + FileName() + "' is open for reading only and cannot " + what);
+  }
+}
+
+// An index file the store does not keep in step would give the application stale keys: it is moved aside
+// once, before the first change, so the application rebuilds it.
+void Table::Impl::BeforeRecordsChange() {
+  if (indexChecked) return;
+  std::filesystem::path index = path;
+  index.replace_extension(".ADI");
+  auto folder = path.parent_path();
+  std::vector<std::string> found;
+  try {
+    found = FindIgnoringCase(*fs, folder, index.filename().string());
+  } catch (const StoreError& e) {
+    throw StoreError(e.kind(), Labeled(e.what()));
+  }
+  for (const auto& name : found) {
+    auto from = folder / name;
+    auto to = folder / (name + ".stale");
+    Io([&] { fs->Rename(from, to); });
+    movedIndexFiles.push_back(from);
+  }
+  indexChecked = true;
+}
+
+std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {
+  RequireWritable("be changed");
+  if (edit == Edit::kNone) Fail(Kind::kUsage, std::string(setter) + " needs StartNew or EditFirst first");
+  Field(col, types, setter);  // checks the column and its type
+  const ColumnInfo& c = columns[static_cast<std::size_t>(col)];
+  return std::span(record).subspan(c.offset, c.length);
+}
+
+void Table::Impl::WriteHeader() {
+  auto bytes = header.EncodeTo();
+  Io([&] { file->WriteAt(0, bytes); });
+}
+
+void Table::Impl::AppendRecordBuffer() {
+  if (header.recordCount + PendingCount() >= std::numeric_limits<std::uint32_t>::max()) {
+    Fail(Kind::kUnsupported, "'" + FileName() + "' cannot hold more than " +
+                                 std::to_string(std::numeric_limits<std::uint32_t>::max() - 1) + " records");
+  }
+  record[0] = format::kLiveWrittenFlag;
+  std::fill(record.begin() + 1, record.begin() + format::kRecordPrefixSize, std::byte{0});
+  for (int col : autoIncColumns) {
+    const ColumnInfo& c = columns[static_cast<std::size_t>(col)];
+    coding::EncodeFixed32(std::span(record).subspan(c.offset), nextAutoInc);
+  }
+  if (!autoIncColumns.empty()) ++nextAutoInc;
+  for (int col : blobColumns) {
+    auto& staged = stagedBlobs[static_cast<std::size_t>(col)];
+    if (!staged) continue;
+    memo::BlobPointer p;
+    if (!staged->empty()) p = memo->Stage(*staged);
+    p.EncodeTo(std::span(record).subspan(columns[static_cast<std::size_t>(col)].offset));
+    staged.reset();
+  }
+  pending.insert(pending.end(), record.begin(), record.end());
+  pendingMarks.push_back({memo ? memo->CurrentMark() : MemoFile::Mark{}, nextAutoInc});
+  if (pending.size() >= kPendingBytes || (memo && memo->StagedBytes() >= kPendingMemoBytes)) FlushPending();
+}
+
+void Table::Impl::FlushPending() {
+  if (pendingMarks.empty()) {
+    if (memo) memo->Flush();
+    return;
+  }
+  const std::size_t count = pendingMarks.size();
+  const std::uint32_t committedCount = header.recordCount;
+  const std::uint32_t committedAutoInc = header.nextAutoInc;
+  try {
+    if (memo) memo->Flush();
+    Io([&] { file->WriteAt(RecordOffset(header.recordCount), pending); });
+    header.recordCount += static_cast<std::uint32_t>(count);
+    header.nextAutoInc = nextAutoInc;
+    WriteHeader();
+  } catch (const StoreError&) {
+    header.recordCount = committedCount;
+    header.nextAutoInc = committedAutoInc;
+    SalvagePending(count);
+    throw;
+  }
+  pending.clear();
+  pendingMarks.clear();
+}
+
+// After a failed write: store, one by one, as many of the waiting records as the disk still takes, so that
+// the table holds every record up to the failure and none after it. Whatever fails here is dropped; the
+// caller reports the first failure.
+void Table::Impl::SalvagePending(std::size_t records) {
+  std::uint32_t committed = header.recordCount;
+  std::uint32_t autoInc = header.nextAutoInc;
+  try {
+    for (std::size_t i = 0; i < records; ++i) {
+      if (memo) memo->FlushUpTo(pendingMarks[i].memo);
+      std::span<const std::byte> one(pending.data() + i * header.recordLength, header.recordLength);
+      Io([&] { file->WriteAt(RecordOffset(committed), one); });
+      header.recordCount = committed + 1;
+      header.nextAutoInc = pendingMarks[i].nextAutoIncAfter;
+      WriteHeader();
+      committed = header.recordCount;
+      autoInc = header.nextAutoInc;
+    }
+  } catch (const StoreError&) {
+  }
+  header.recordCount = committed;
+  header.nextAutoInc = autoInc;
+  nextAutoInc = autoInc;
+  pending.clear();
+  pendingMarks.clear();
+  if (memo) memo->DiscardStaged();
+  try {
+    // Bytes past the counted records are not part of the table; drop them when the disk lets us.
+    Io([&] { file->Truncate(RecordOffset(committed)); });
+  } catch (const StoreError&) {
+  }
+}
+
+void Table::StartNew() {
+  Impl& t = *impl_;
+  t.RequireWritable("take new records");
+  t.record.assign(t.header.recordLength, std::byte{0});
+  // Zero bytes are NULL for text, dates and blobs; the other types have their own NULL pattern.
+  for (std::size_t i = 0; i < t.columns.size(); ++i) {
+    const ColumnInfo& c = t.columns[i];
+    auto f = std::span(t.record).subspan(c.offset, c.length);
+    switch (c.type) {
+      case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
+      case AdtType::kInteger:
+      case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
+      case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
+      case AdtType::kDouble:
+      case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
+      case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
+      default: break;
+    }
+  }
+  for (auto& staged : t.stagedBlobs) staged.reset();
+  t.edit = Impl::Edit::kNew;
+}
+
+void Table::EditFirst() {
+  Impl& t = *impl_;
+  t.RequireWritable("be edited");
+  First();
+  if (t.eof) {
+    StartNew();
+    return;
+  }
+  auto current = t.CurrentRecord();
+  t.record.assign(current.begin(), current.end());
+  for (auto& staged : t.stagedBlobs) staged.reset();
+  t.editSlot = t.cursor;
+  t.edit = Impl::Edit::kExisting;
+}
+
+void Table::SetNull(int col) {
+  Impl& t = *impl_;
+  auto f = t.FieldForWrite(col, {}, "SetNull");
+  switch (t.columns[static_cast<std::size_t>(col)].type) {
+    case AdtType::kCharacter:
+    case AdtType::kCICharacter:
+    case AdtType::kDate:
+    case AdtType::kTimeStamp: std::fill(f.begin(), f.end(), std::byte{0}); break;
+    case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
+    case AdtType::kInteger:
+    case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
+    case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
+    case AdtType::kDouble:
+    case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
+    case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
+    case AdtType::kMemo:
+    case AdtType::kBinary:
+    case AdtType::kImage: t.stagedBlobs[static_cast<std::size_t>(col)] = std::string(); break;
+    case AdtType::kAutoInc: break;  // numbered by the store, never written
+    default: t.Fail(Kind::kUnsupported, t.ColumnLabel(col) + " has a type this store cannot write");
+  }
+}
+
+void Table::SetText(int col, std::string_view text) {
+  auto f = impl_->FieldForWrite(col, {AdtType::kCharacter, AdtType::kCICharacter}, "SetText");
+  text = text.substr(0, f.size());
+  if (text.find_first_not_of(' ') == std::string_view::npos) {
+    std::fill(f.begin(), f.end(), std::byte{0});  // only blanks: no value
+    return;
+  }
+  std::memcpy(f.data(), text.data(), text.size());
+  std::fill(f.begin() + static_cast<std::ptrdiff_t>(text.size()), f.end(), std::byte{' '});
+}
+
+void Table::SetInteger(int col, std::int64_t value) {
+  Impl& t = *impl_;
+  auto f = t.FieldForWrite(col,
+                           {AdtType::kInteger, AdtType::kShortInt, AdtType::kAutoInc, AdtType::kDouble,
+                            AdtType::kCurDouble, AdtType::kMoney},
+                           "SetInteger");
+  auto outOfRange = [&](std::int64_t lo, std::int64_t hi) {
+    t.Fail(Kind::kUsage, std::to_string(value) + " does not fit " + t.ColumnLabel(col) + " (" + std::to_string(lo) +
+                             " to " + std::to_string(hi) + ")");
+  };
+  switch (t.columns[static_cast<std::size_t>(col)].type) {
+    case AdtType::kInteger:
+      if (value <= codec::kNullInt32 || value > std::numeric_limits<std::int32_t>::max()) {
+        outOfRange(codec::kNullInt32 + 1LL, std::numeric_limits<std::int32_t>::max());
+      }
+      coding::EncodeFixed32(f, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+      break;
+    case AdtType::kShortInt:
+      if (value <= codec::kNullInt16 || value > std::numeric_limits<std::int16_t>::max()) {
+        outOfRange(codec::kNullInt16 + 1LL, std::numeric_limits<std::int16_t>::max());
+      }
+      coding::EncodeFixed16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
+      break;
+    case AdtType::kAutoInc: break;  // numbered by the store, never written
+    default: SetDouble(col, static_cast<double>(value)); break;
+  }
+}
+
+void Table::SetDouble(int col, double value) {
+  Impl& t = *impl_;
+  auto f = t.FieldForWrite(col, {AdtType::kDouble, AdtType::kCurDouble, AdtType::kMoney}, "SetDouble");
+  if (t.columns[static_cast<std::size_t>(col)].type != AdtType::kMoney) {
+    coding::EncodeFixed64(f, coding::DoubleBits(value));
+    return;
+  }
+  double scaled = std::round(value * codec::kMoneyScale);
+  // 2^63 is the first double past the int64 range; INT64_MIN itself is NULL.
+  if (!(scaled > -9223372036854775808.0 && scaled < 9223372036854775808.0)) {
+    t.Fail(Kind::kUsage, std::to_string(value) + " does not fit the Money " + t.ColumnLabel(col));
+  }
+  coding::EncodeFixed64(f, static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled)));
+}
+
+void Table::SetDate(int col, std::int32_t julianDay) {
+  auto f = impl_->FieldForWrite(col, {AdtType::kDate, AdtType::kTimeStamp}, "SetDate");
+  coding::EncodeFixed32(f, static_cast<std::uint32_t>(julianDay));
+}
+
+void Table::SetLogical(int col, bool value) {
+  auto f = impl_->FieldForWrite(col, {AdtType::kLogical}, "SetLogical");
+  f[0] = std::byte(value ? codec::kLogicalTrue : codec::kLogicalFalse);
+}
+
+void Table::SetTime(int col, std::int32_t milliseconds) {
+  auto f = impl_->FieldForWrite(col, {AdtType::kTime}, "SetTime");
+  coding::EncodeFixed32(f, static_cast<std::uint32_t>(milliseconds));
+}
+
+void Table::SetTimeStamp(int col, std::int32_t julianDay, std::int32_t milliseconds) {
+  auto f = impl_->FieldForWrite(col, {AdtType::kTimeStamp}, "SetTimeStamp");
+  coding::EncodeFixed32(f.subspan(codec::kTimeStampDateOffset), static_cast<std::uint32_t>(julianDay));
+  coding::EncodeFixed32(f.subspan(codec::kTimeStampTimeOffset), static_cast<std::uint32_t>(milliseconds));
+}
+
+void Table::SetBlob(int col, std::string_view content) {
+  Impl& t = *impl_;
+  t.FieldForWrite(col, {AdtType::kMemo, AdtType::kBinary, AdtType::kImage}, "SetBlob");
+  t.stagedBlobs[static_cast<std::size_t>(col)] = std::string(content);
+}
+
+void Table::Post() {
+  Impl& t = *impl_;
+  t.RequireWritable("store records");
+  if (t.edit == Impl::Edit::kNone) t.Fail(Kind::kUsage, "Post needs StartNew or EditFirst first");
+  t.BeforeRecordsChange();
+  if (t.edit == Impl::Edit::kNew) {
+    t.edit = Impl::Edit::kNone;
+    t.AppendRecordBuffer();
+    return;
+  }
+  // Rewrite in place: new blobs first, then the record; the record count does not change.
+  t.FlushPending();
+  for (int col : t.blobColumns) {
+    auto& staged = t.stagedBlobs[static_cast<std::size_t>(col)];
+    if (!staged) continue;
+    memo::BlobPointer p;
+    if (!staged->empty()) p = t.memo->Stage(*staged);
+    p.EncodeTo(std::span(t.record).subspan(t.columns[static_cast<std::size_t>(col)].offset));
+    staged.reset();
+  }
+  t.edit = Impl::Edit::kNone;
+  if (t.memo) t.memo->Flush();
+  t.Io([&] { t.file->WriteAt(t.RecordOffset(t.editSlot), t.record); });
+  if (t.editSlot >= t.chunkFirst && t.editSlot < t.chunkFirst + t.chunkCount) {
+    std::copy(t.record.begin(), t.record.end(),
+              t.chunk.begin() + static_cast<std::ptrdiff_t>((t.editSlot - t.chunkFirst) * t.header.recordLength));
+  }
+}
+
+void Table::Zap() {
+  Impl& t = *impl_;
+  t.RequireWritable("be emptied");
+  t.BeforeRecordsChange();
+  t.edit = Impl::Edit::kNone;
+  t.pending.clear();
+  t.pendingMarks.clear();
+  if (t.memo) t.memo->DiscardStaged();
+  // The header first: from then on the table is empty even if the truncation below fails.
+  t.header.recordCount = 0;
+  t.header.nextAutoInc = t.autoIncColumns.empty() ? t.header.nextAutoInc : 1;
+  t.nextAutoInc = t.header.nextAutoInc;
+  t.WriteHeader();
+  t.Io([&] { t.file->Truncate(t.header.dataOffset); });
+  if (t.memo) t.memo->Reset();
+  t.deletedSlots = 0;
+  t.chunkCount = 0;
+  t.cursor = 0;
+  t.eof = true;
+}
+
+namespace {
+
+enum class Kindred { kText, kWhole, kFloating, kDate, kLogical, kBlob, kTime, kTimeStamp, kOther };
+
+Kindred KindOf(AdtType type) {
+  switch (type) {
+    case AdtType::kCharacter: case AdtType::kCICharacter: return Kindred::kText;
+    case AdtType::kInteger: case AdtType::kShortInt: case AdtType::kAutoInc: return Kindred::kWhole;
+    case AdtType::kDouble: case AdtType::kCurDouble: case AdtType::kMoney: return Kindred::kFloating;
+    case AdtType::kDate: return Kindred::kDate;
+    case AdtType::kLogical: return Kindred::kLogical;
+    case AdtType::kMemo: case AdtType::kBinary: case AdtType::kImage: return Kindred::kBlob;
+    case AdtType::kTime: return Kindred::kTime;
+    case AdtType::kTimeStamp: return Kindred::kTimeStamp;
+  }
+  return Kindred::kOther;
+}
+
+bool SameLayout(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const ColumnInfo& x, const ColumnInfo& y) {
+           return x.name == y.name && x.type == y.type && x.offset == y.offset && x.length == y.length;
+         });
+}
+
+}  // namespace
+
+void Table::AppendAllFrom(Table& source) {
+  Impl& t = *impl_;
+  Impl& s = *source.impl_;
+  t.RequireWritable("take records");
+  if (&source == this) t.Fail(Kind::kUsage, "'" + t.FileName() + "' cannot be appended to itself");
+  t.edit = Impl::Edit::kNone;
+
+  const bool raw = SameLayout(t.columns, s.columns) && t.header.recordLength == s.header.recordLength;
+  std::vector<int> from(t.columns.size(), -1);
+  if (!raw) {
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      int j = source.FindColumn(t.columns[i].name);
+      if (j < 0 || t.columns[i].type == AdtType::kAutoInc) continue;
+      Kindred want = KindOf(t.columns[i].type);
+      if (want != KindOf(s.columns[static_cast<std::size_t>(j)].type) || want == Kindred::kOther) {
+        t.Fail(Kind::kUnsupported, "cannot copy " + s.ColumnLabel(j) + " of '" + s.FileName() + "' (" +
+                                       std::string(TypeName(s.columns[static_cast<std::size_t>(j)].type)) + ") into " +
+                                       t.ColumnLabel(static_cast<int>(i)) + " (" +
+                                       std::string(TypeName(t.columns[i].type)) + ")");
+      }
+      from[i] = j;
+    }
+  }
+  t.BeforeRecordsChange();
+
+  std::string blob;
+  for (source.First(); !source.Eof(); source.Next()) {
+    if (raw) {
+      auto bytes = s.CurrentRecord();
+      t.record.assign(bytes.begin(), bytes.end());
+      for (auto& staged : t.stagedBlobs) staged.reset();
+      // Blob pointers lead into the source's memo file: the contents move into ours.
+      for (int col : t.blobColumns) {
+        source.GetBlob(col, blob);
+        t.stagedBlobs[static_cast<std::size_t>(col)] = blob;
+      }
+      t.edit = Impl::Edit::kNew;
+    } else {
+      StartNew();
+      for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        int j = from[i];
+        if (j < 0 || source.IsNull(j)) continue;
+        int col = static_cast<int>(i);
+        switch (KindOf(t.columns[i].type)) {
+          case Kindred::kText: SetText(col, source.GetText(j)); break;
+          case Kindred::kWhole: SetInteger(col, source.GetInteger(j)); break;
+          case Kindred::kFloating: SetDouble(col, source.GetDouble(j)); break;
+          case Kindred::kDate: SetDate(col, source.GetDate(j)); break;
+          case Kindred::kLogical: SetLogical(col, source.GetLogical(j)); break;
+          case Kindred::kTime: SetTime(col, source.GetTime(j)); break;
+          case Kindred::kTimeStamp: SetTimeStamp(col, source.GetDate(j), source.GetTime(j)); break;
+          case Kindred::kBlob: source.GetBlob(j, blob); SetBlob(col, blob); break;
+          case Kindred::kOther: break;
+        }
+      }
+    }
+    t.edit = Impl::Edit::kNone;
+    t.AppendRecordBuffer();
+  }
+}
+
+void Table::Flush() {
+  Impl& t = *impl_;
+  if (t.mode != OpenMode::kExclusive) return;
+  t.FlushPending();
+}
+
+}  // namespace store

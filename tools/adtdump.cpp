@@ -1,0 +1,54 @@
+// adtdump: prints an ADT table's columns and records, readably or as CSV (see adtdump_dump.h).
+//   adtdump FILE          columns and live records
+//   adtdump --csv FILE    the CSV form the tests compare against
+// The table is opened for shared reading and never written. Exit status 1 on any failure.
+
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "adtdump_dump.h"
+#include "store/table.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: adtdump [--csv] FILE.ADT\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool csv = false;
+  std::filesystem::path file;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--csv") {
+      csv = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (file.empty()) return Usage();
+  try {
+    auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    auto table = store::Table::Open(folder, file.filename().string(), store::OpenMode::kShared, file.string());
+    std::ios::sync_with_stdio(false);
+    if (csv) {
+      adtdump::DumpCsv(*table, std::cout);
+    } else {
+      adtdump::DumpReadable(*table, std::cout);
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "adtdump: " << e.what() << '\n';
+    return 1;
+  }
+}

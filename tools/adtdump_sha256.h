@@ -1,0 +1,15 @@
+#pragma once
+// SHA-256 (FIPS 180-4), small and self-contained: the dump prints a short digest of each blob so that
+// two dumps compare blob contents without printing them.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace adtdump {
+
+std::array<std::uint8_t, 32> Sha256(std::string_view data);
+std::string Sha256Hex(std::string_view data);  // 64 lowercase hex digits
+
+}  // namespace adtdump
