@@ -1,0 +1,104 @@
+#include "shell/ads_ini.h"
+
+// Only the narrow-character class is used (the wide one would need a Unicode conversion library), and its
+// templates are instantiated here rather than taken from the distribution's shared library.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+
+// The file's bytes; nullopt when it exists but cannot be read, "" when it does not exist.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return std::string();
+  if (ec || status.type() != std::filesystem::file_type::regular) return std::nullopt;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// Sections and keys without regard to case (CSimpleIniA compares with SI_NoCase); quoted values unquoted.
+void Configure(CSimpleIniA& ini) {
+  ini.SetSpaces(false);
+  ini.SetQuotes(true);
+}
+
+std::string Key(std::string_view s) { return std::string(s); }
+
+}  // namespace
+
+SettingWriteError::SettingWriteError(const std::filesystem::path& file)
+    : std::runtime_error("Unable to write to " + std::filesystem::absolute(file).string()) {}
+
+std::string ReadDestinationSetting(const std::filesystem::path& iniFile) {
+  const auto& k = kDestinationSetting;
+  std::optional<std::string> data = ReadWholeFile(iniFile);
+  if (!data) return std::string(k.defaultValue);
+  CSimpleIniA ini;
+  Configure(ini);
+  if (ini.LoadData(*data) < 0) return std::string(k.defaultValue);
+  return ini.GetValue(Key(k.section).c_str(), Key(k.key).c_str(), Key(k.defaultValue).c_str());
+}
+
+std::string PathToFromSetting(std::string_view value) {
+  // Two characters, not two bytes: a UTF-8 sequence is never cut in half.
+  std::size_t end = value.size();
+  for (int removed = 0; removed < 2 && end > 0; ++removed) {
+    --end;
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+  }
+  return std::string(value.substr(0, end));
+}
+
+void WriteSetting(const std::filesystem::path& iniFile, std::string_view value) {
+  std::optional<std::string> data = ReadWholeFile(iniFile);
+  if (!data) throw SettingWriteError(iniFile);
+
+  CSimpleIniA ini;
+  Configure(ini);
+  if (ini.LoadData(*data) < 0) throw SettingWriteError(iniFile);
+  auto set = [&](const SettingKey& k, std::string_view text) {
+    if (ini.SetValue(Key(k.section).c_str(), Key(k.key).c_str(), std::string(text).c_str()) < 0) {
+      throw SettingWriteError(iniFile);
+    }
+  };
+  set(kDestinationSetting, value);
+  set(kVersionSetting, kVersionSetting.defaultValue);
+
+  const bool signature = data->starts_with(kUtf8Signature);
+  std::string out;
+  if (ini.Save(out, signature) < 0) throw SettingWriteError(iniFile);
+  // Keep the file's own line ends: the engine's files are written with CR LF.
+  if (data->find("\r\n") != std::string::npos) {
+    std::string crlf;
+    crlf.reserve(out.size() + out.size() / 16);
+    for (char c : out) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    out = std::move(crlf);
+  }
+
+  std::ofstream file(iniFile, std::ios::binary | std::ios::trunc);
+  file.write(out.data(), static_cast<std::streamsize>(out.size()));
+  file.close();
+  if (!file) throw SettingWriteError(iniFile);
+}
+
+}  // namespace shell

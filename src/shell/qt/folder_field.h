@@ -1,0 +1,34 @@
+#pragma once
+// An editable folder field with a browse button that opens the system's folder picker. The field's
+// object name is the component name ("pathFrom", "pathTo"); the keyboard focus goes to its text.
+
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace shell::qt {
+
+class FolderField : public QWidget {
+ public:
+  // startWithLast: the picker opens on the folder in the field, when there is one.
+  FolderField(const QString& name, bool startWithLast, QWidget* parent = nullptr);
+
+  QString text() const;
+  void setText(const QString& text);
+  QLineEdit* edit() const { return edit_; }
+  QToolButton* browseButton() const { return browse_; }
+
+  // The folder the picker opens on; empty for the picker's own choice.
+  QString PickerStartFolder() const;
+
+ private:
+  void Browse();
+
+  bool startWithLast_;
+  QLineEdit* edit_;
+  QToolButton* browse_;
+};
+
+}  // namespace shell::qt

@@ -1,0 +1,298 @@
+#include "shell/qt/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "shell/ads_ini.h"
+#include "shell/qt/folder_field.h"
+#include "shell/qt/gradient_background.h"
+
+namespace shell::qt {
+namespace {
+
+constexpr std::string_view kPathToInitial = "C:\\Program Files\\Quarrow Bill of Lading 6\\data";
+const QColor kLabelColour = Qt::white;
+const QColor kWarningColour = Qt::yellow;
+constexpr const char* kButtonStyle =
+    "QPushButton { background-color: #FFFFE1; color: black; border: 1px solid #707070; border-radius: 2px;"
+    " padding: 4px 18px; min-width: 60px; }"
+    "QPushButton:hover { border-color: #303030; }"
+    "QPushButton:focus { border: 2px solid #202020; }"
+    "QPushButton:pressed { background-color: #F0E8B0; }";
+constexpr int kFieldMinimumWidth = 380;
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Label texts are stored with "\r\n" line breaks.
+QString LabelText(std::string_view text) { return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  widget->setPalette(palette);
+}
+
+QLabel* MakeLabel(const plans::WindowItem& item, QWidget* parent) {
+  auto* label = new QLabel(LabelText(item.text), parent);
+  label->setObjectName(ToQString(item.name));
+  label->setTextFormat(Qt::PlainText);
+  SetTextColour(label, item.warning ? kWarningColour : kLabelColour);
+  return label;
+}
+
+// Swallows the user's input to one window while a run is in progress. Message boxes are windows of
+// their own and still take their OK click.
+class InputBlocker : public QObject {
+ public:
+  explicit InputBlocker(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+  ~InputBlocker() override {
+    // Input that queued up while the run held the thread is dropped here, not replayed afterwards.
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && widget->window() == window_;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void ApplyApplicationTitle(const plans::Plan& plan) {
+  QCoreApplication::setApplicationName(ToQString(plan.program));
+  QGuiApplication::setApplicationDisplayName(ToQString(plan.applicationTitle));
+}
+
+MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
+    : QWidget(parent), plan_(plan), iniFile_(std::move(iniFile)), conversion_(plan, *this) {
+  const plans::WindowSpec& spec = plan.window;
+  setObjectName(QStringLiteral("fmmain"));
+  setWindowTitle(ToQString(spec.caption));
+  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSizeConstraint(QLayout::SetFixedSize);
+  auto* background = new GradientBackground(this);
+  background->setObjectName(QStringLiteral("vg2Background1"));
+  outer->addWidget(background);
+
+  // Labels that lie under a second background exist but never show.
+  QWidget* front = background;
+  if (!spec.hidden.empty()) {
+    for (const plans::WindowItem& item : spec.hidden) MakeLabel(item, background)->hide();
+    auto* cover = new QVBoxLayout(background);
+    cover->setContentsMargins(0, 0, 0, 0);
+    front = new GradientBackground(background);
+    front->setObjectName(QStringLiteral("vg2Background2"));
+    cover->addWidget(front);
+  }
+  BuildItems(front, spec.items);
+
+  // Components a window shows nowhere still exist, as the run sets them all the same.
+  if (status_ == nullptr) {
+    status_ = new QLabel(background);
+    status_->setObjectName(QStringLiteral("TxtFileConverted"));
+  }
+  if (!spec.statusVisible) status_->hide();
+
+  setTabOrder(convert_, exit_);
+  setTabOrder(exit_, pathFrom_);
+  setTabOrder(pathFrom_, pathTo_);
+  setTabOrder(pathTo_, progressBar_);
+  convert_->setFocus();
+
+  connect(convert_, &QPushButton::clicked, this, &MainWindow::Convert);
+  connect(exit_, &QPushButton::clicked, this, &QWidget::close);
+
+}
+
+void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowItem> items) {
+  const plans::WindowSpec& spec = plan_.window;
+  auto* layout = new QVBoxLayout(background);
+  layout->setContentsMargins(18, 14, 18, 14);
+  layout->setSpacing(6);
+
+  bool first = true;
+  for (const plans::WindowItem& item : items) {
+    if (!first && item.kind == plans::WindowItem::kLabel) layout->addSpacing(6);
+    first = false;
+    switch (item.kind) {
+      case plans::WindowItem::kLabel:
+        layout->addWidget(MakeLabel(item, background));
+        break;
+      case plans::WindowItem::kPathFrom:
+        pathFrom_ = new FolderField(QStringLiteral("pathFrom"), true, background);
+        pathFrom_->setText(ToQString(spec.pathFromInitial));
+        pathFrom_->setMinimumWidth(kFieldMinimumWidth);
+        layout->addWidget(pathFrom_);
+        break;
+      case plans::WindowItem::kPathTo:
+        pathTo_ = new FolderField(QStringLiteral("pathTo"), spec.pathToStartWithLast, background);
+        pathTo_->setText(ToQString(kPathToInitial));
+        pathTo_->setMinimumWidth(kFieldMinimumWidth);
+        layout->addWidget(pathTo_);
+        break;
+      case plans::WindowItem::kProgressBar: {
+        progressBar_ = new QProgressBar(background);
+        progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+        progressBar_->setRange(0, 100);
+        progressBar_->setValue(0);
+        progressBar_->setTextVisible(false);
+        progressBar_->setFixedHeight(16);
+        // The bar's place stays reserved, so the window does not move when a run shows it.
+        QSizePolicy policy = progressBar_->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        progressBar_->setSizePolicy(policy);
+        progressBar_->hide();
+        layout->addSpacing(6);
+        layout->addWidget(progressBar_);
+        break;
+      }
+      case plans::WindowItem::kStatusLine: {
+        status_ = new QLabel(background);
+        status_->setObjectName(QStringLiteral("TxtFileConverted"));
+        status_->setTextFormat(Qt::PlainText);
+        QFont font = status_->font();
+        font.setPointSize(spec.statusPointSize);
+        status_->setFont(font);
+        status_->setAlignment((spec.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        SetTextColour(status_, kLabelColour);
+        // A long status text must not widen the window.
+        status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        status_->setMinimumHeight(status_->fontMetrics().height());
+        layout->addWidget(status_);
+        break;
+      }
+      case plans::WindowItem::kButtons: {
+        convert_ = new QPushButton(QStringLiteral("Convert"), background);
+        convert_->setObjectName(ToQString(spec.convertButtonName));
+        exit_ = new QPushButton(QStringLiteral("Exit"), background);
+        exit_->setObjectName(ToQString(spec.exitButtonName));
+        for (QPushButton* button : {convert_, exit_}) button->setStyleSheet(QLatin1String(kButtonStyle));
+        auto* row = new QHBoxLayout;
+        row->addWidget(convert_);
+        row->addStretch(1);
+        row->addWidget(exit_);
+        layout->addSpacing(8);
+        layout->addLayout(row);
+        break;
+      }
+    }
+  }
+}
+
+MainWindow::~MainWindow() {
+  // A window destroyed without closing still keeps the setting.
+  SaveSetting(false);
+}
+
+std::string MainWindow::PathFromText() { return pathFrom_->text().toStdString(); }
+
+std::string MainWindow::PathToText() { return pathTo_->text().toStdString(); }
+
+void MainWindow::SetStatusText(std::string_view text) {
+  status_->setText(ToQString(text));
+  status_->repaint();
+}
+
+void MainWindow::ShowProgressBar() {
+  progressBar_->show();
+  progressBar_->repaint();
+}
+
+void MainWindow::SetProgress(int value) {
+  progressBar_->setValue(value);
+  progressBar_->repaint();
+}
+
+void MainWindow::ShowMessage(MessageKind kind, std::string_view title, std::string_view text) {
+  QMessageBox box(kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::Information, ToQString(title),
+                  ToQString(text), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void MainWindow::MoveFocus(Focus focus) {
+  switch (focus) {
+    case Focus::kPathFrom: pathFrom_->setFocus(); break;
+    case Focus::kPathTo: pathTo_->setFocus(); break;
+    case Focus::kExitButton: exit_->setFocus(); break;
+  }
+}
+
+void MainWindow::HideConvertButton() { convert_->hide(); }
+
+void MainWindow::showEvent(QShowEvent* event) {
+  if (!settingRead_) {
+    settingRead_ = ReadDestinationSetting(iniFile_);
+    pathTo_->setText(ToQString(PathToFromSetting(*settingRead_)));
+    // Centred once its size is final: styles and fonts are applied by now.
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  }
+  QWidget::showEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+    return;
+  }
+  SaveSetting(true);
+  event->accept();
+}
+
+void MainWindow::Convert() {
+  if (running_) return;
+  running_ = true;
+  {
+    InputBlocker blocker(this);
+    conversion_.Convert();
+  }
+  running_ = false;
+}
+
+void MainWindow::SaveSetting(bool report) {
+  // Nothing was read from a window never shown, so nothing may overwrite the file's value.
+  if (!settingRead_ || settingSaved_) return;
+  settingSaved_ = true;
+  try {
+    WriteSetting(iniFile_, *settingRead_);
+  } catch (const std::exception& e) {
+    if (report) {
+      ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
+    } else {
+      qWarning("%s", WithFullStop(e.what()).c_str());
+    }
+  }
+}
+
+}  // namespace shell::qt

@@ -1,0 +1,73 @@
+#pragma once
+// The program's one window, fmmain: the texts and controls of a plan's WindowSpec, and the view through
+// which the conversion run shows itself. The window only shows; the run and the setting do the work.
+//
+// Lifecycle: the destination folder setting is read when the window is first shown, before it becomes
+// visible, and written back (the value read, whole) when the window closes, whether by Exit or by the close
+// box. A run executes inside the Convert click; until it returns the window takes no input, while the
+// status line and the bar repaint after every step.
+
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "plans/plan.h"
+#include "shell/conversion.h"
+#include "shell/view.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace shell::qt {
+
+class FolderField;
+
+// Sets what the task bar and the standard error report call the program.
+void ApplyApplicationTitle(const plans::Plan& plan);
+
+class MainWindow : public QWidget, public View {
+ public:
+  // iniFile: the "ads.ini" that holds the destination folder setting.
+  MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // View
+  std::string PathFromText() override;
+  std::string PathToText() override;
+  void SetStatusText(std::string_view text) override;
+  void ShowProgressBar() override;
+  void SetProgress(int value) override;
+  void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override;
+  void MoveFocus(Focus focus) override;
+  void HideConvertButton() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildItems(QWidget* background, std::span<const plans::WindowItem> items);
+  void Convert();
+  // Writes the setting once; with report, a failure is shown by the standard error report.
+  void SaveSetting(bool report);
+
+  const plans::Plan& plan_;
+  std::filesystem::path iniFile_;
+  std::optional<std::string> settingRead_;  // set when the window is first shown
+  bool settingSaved_ = false;
+  bool running_ = false;
+
+  FolderField* pathFrom_ = nullptr;
+  FolderField* pathTo_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* convert_ = nullptr;
+  QPushButton* exit_ = nullptr;
+
+  Conversion conversion_;
+};
+
+}  // namespace shell::qt

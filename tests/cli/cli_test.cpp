@@ -1,0 +1,169 @@
+// The programs on the terminal: what they print, where, and their exit status. Every run has no display.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tiny_plan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Result Run(const std::string& program, const std::vector<std::string>& args,
+           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  for (const auto& [name, value] : env) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  QStringList arguments;
+  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
+
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(QString::fromStdString(program), arguments);
+  Result result;
+  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return result;
+  result.status = process.exitCode();
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  fs::path root = dir.path().toStdString();
+  fs::path from = root / "old";
+  fs::path to = root / "new";
+  fs::path ini = root / "ads.ini";
+
+  void SetUp() override {
+    fs::create_directories(from);
+    fs::create_directories(to);
+  }
+  Result Probe(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return Run(PROBE_PROGRAM, args, env);
+  }
+  void WriteIni(const std::string& value) { std::ofstream(ini) << "[Databases]\nquarrowbol=" << value << "\n"; }
+};
+
+// The summary's rows, "FromA -> ToA 2 2" with the seconds left out.
+std::vector<std::string> SummaryRows(const std::string& out) {
+  std::vector<std::string> rows;
+  const std::regex row(R"((\S+ -> \S+) +(\d+) +(\d+) +\d+\.\d\d)");
+  for (std::sregex_iterator it(out.begin(), out.end(), row), end; it != end; ++it) {
+    rows.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+  }
+  return rows;
+}
+
+TEST_F(CommandLine, ACompletedRunPrintsEveryStepTheClosingMessageAndASummary) {
+  tiny::MakeTables(from, to, {"ann", "bob"});
+  const Result r = Probe({"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind(
+                "[ 50%] Alpha File Converted\n"
+                "[ 90%] Beta File Converted\n"
+                "[100%] All Files Converted\n"
+                "All Files have been Converted!\n",
+                0),
+            0u)
+      << r.out;
+  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"FromA -> ToA 2 2", "FromB -> ToB 2 2"})) << r.out;
+}
+
+TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
+  const Result r = Probe({"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::string box = "Error: Files do not exist in this folder.  Try again.\n";
+  EXPECT_EQ(r.err, box + "  source folder (--from): " + from.string() + "\n" + box +
+                       "  destination folder (--to): " + to.string() + "\n");
+}
+
+TEST_F(CommandLine, AFailureInAStepIsReportedAfterTheStepsBeforeIt) {
+  tiny::MakeTables(from, to, {"ann"});
+  fs::remove(from / "b.ADT");
+  const Result r = Probe({"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("[ 50%] Alpha File Converted\n", 0), 0u) << r.out;
+  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"FromA -> ToA 1 1"}));
+  EXPECT_EQ(r.err.rfind("Error: FromB: ", 0), 0u) << r.err;
+}
+
+TEST_F(CommandLine, DestinationDefaultsToTheSettingLessItsLastTwoCharacters) {
+  tiny::MakeTables(from, to, {"ann"});
+  WriteIni(to.string() + "/;");
+  const std::string before = "[Databases]\nquarrowbol=" + to.string() + "/;\n";
+  EXPECT_EQ(Probe({"--from", from.string(), "--settings", ini.string()}).status, 0);
+  EXPECT_EQ(Probe({"--from", from.string()}, {{"UPGRADE_ADS_INI", ini.string()}}).status, 0);
+  // Only the window writes the setting back.
+  std::ifstream in(ini);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
+}
+
+TEST_F(CommandLine, WithoutAnyDestinationTheRunStopsAtConnecting) {
+  const Result r = Probe({"--from", from.string(), "--settings", (root / "none.ini").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: Must specify connection string before getting a server connection.\n");
+  EXPECT_FALSE(fs::exists(root / "none.ini"));
+}
+
+TEST_F(CommandLine, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases{
+      {"--bogus"},
+      {"--to", to.string()},
+      {"--from"},
+      {"--from", from.string(), "stray"},
+      {"--settings", ini.string()},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front());
+    const Result r = Probe(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Try 'upgradetiny --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+  const Result help = Probe({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* text : {"Tiny Conversion Program", "--from <DIR>", "--to <DIR>", "--settings <FILE>"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
+  }
+  EXPECT_EQ(help.out.find("screenshot"), std::string::npos);
+
+  for (const std::string& program : std::vector<std::string>{DELIVERABLES}) {
+    SCOPED_TRACE(program);
+    const Result version = Run(program, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, fs::path(program).filename().string() + " " UPGRADE_VERSION "\n");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
