@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -108,20 +109,45 @@ class TableWriter {
   }
 
   std::uint64_t Finish() {
+    const std::vector<store::ColumnInfo> columns = table_->columns();
+    const std::filesystem::path path = table_->path();
     table_->Flush();
     table_.reset();
+    WriteBlanks(path, columns);
     return count_;
   }
 
  private:
   enum class Variant { kNormal, kNull, kFullWidth, kBlanks };
 
-  Variant VariantOf(int col, const layouts::Column& c) const {
+  // The store keeps a text of blanks only as no value, but the old engine stored the blanks, and the
+  // programs must read them as the empty text: such fields are written into the file directly, at the
+  // places the table format gives them (a u32 data offset at byte 32, the record length at byte 36).
+  void WriteBlanks(const std::filesystem::path& path, const std::vector<store::ColumnInfo>& columns) const {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char header[40];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return;
+    auto u32 = [&](int at) {
+      return static_cast<std::uint64_t>(header[at]) | static_cast<std::uint64_t>(header[at + 1]) << 8 |
+             static_cast<std::uint64_t>(header[at + 2]) << 16 | static_cast<std::uint64_t>(header[at + 3]) << 24;
+    };
+    const std::uint64_t dataOffset = u32(32), recordLength = u32(36);
+    for (std::uint64_t r = 0; r < count_; ++r) {
+      for (std::size_t i = 0; i < layout_.size(); ++i) {
+        if (VariantOf(r, static_cast<int>(i), layout_[i]) != Variant::kBlanks) continue;
+        const std::string blanks(columns[i].length, ' ');
+        file.seekp(static_cast<std::streamoff>(dataOffset + r * recordLength + columns[i].offset));
+        file.write(blanks.data(), static_cast<std::streamsize>(blanks.size()));
+      }
+    }
+  }
+
+  Variant VariantOf(std::uint64_t record, int col, const layouts::Column& c) const {
     const std::string& n = names_[static_cast<std::size_t>(col)];
     if (c.type == FieldType::ftBlob || c.type == FieldType::ftAutoInc || n == "hbolno" || n == "dbolno") {
       return Variant::kNormal;
     }
-    switch (Mix(Mix(salt_, count_), static_cast<std::uint64_t>(col)) % 40) {
+    switch (Mix(Mix(salt_, record), static_cast<std::uint64_t>(col)) % 40) {
       case 0: return Variant::kNull;
       case 1: return c.type == FieldType::ftString ? Variant::kFullWidth : Variant::kNormal;
       case 2: return c.type == FieldType::ftString ? Variant::kBlanks : Variant::kNormal;
@@ -132,14 +158,13 @@ class TableWriter {
   void Put(int col, const Context& ctx, Rng& rng) {
     const layouts::Column& c = layout_[static_cast<std::size_t>(col)];
     const std::string& n = names_[static_cast<std::size_t>(col)];
-    const Variant v = VariantOf(col, c);
+    const Variant v = VariantOf(count_, col, c);
     if (v == Variant::kNull) return;  // a new record holds no value anywhere
     switch (c.type) {
       case FieldType::ftString: {
         std::string text = sample::Text(n, c.size, ctx, rng);
         if (v == Variant::kFullWidth) text = sample::FullWidth(std::move(text), c.size);
-        if (v == Variant::kBlanks) text.assign(static_cast<std::size_t>(c.size), ' ');
-        if (!text.empty()) table_->SetText(col, text);
+        if (v != Variant::kBlanks && !text.empty()) table_->SetText(col, text);
         break;
       }
       case FieldType::ftInteger:

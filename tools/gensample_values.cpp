@@ -257,8 +257,8 @@ std::string Text(std::string_view n, int size, const Context& ctx, Rng& rng) {
     return AddressLine(n.back(), PartyHash(p, ctx));
   }
   if (Contains(n, "phone") || Contains(n, "fax")) {
-    return Phone(PartyHash(PartyOf(n), ctx) ^ (Contains(n, "fax") ? 0xFA : 0) ^
-                 (Contains(n, "emergency") ? 0xE3 : 0));
+    const std::uint64_t h = PartyHash(PartyOf(n), ctx);
+    return Phone(Contains(n, "fax") ? Mix(h, 0xFA) : Contains(n, "emergency") ? Mix(h, 0xE3) : h);
   }
   if (Contains(n, "contact")) return Person(PartyHash(PartyOf(n), ctx) ^ (Contains(n, "emergency") ? 0xE3 : 0));
   if (n == "coemail" || n == "bemail" || n == "aemail") return Email("shipping", PartyHash(PartyOf(n), ctx));
