@@ -25,7 +25,7 @@ struct Result {
   std::string err;
 };
 
-Result Run(const std::string& program, const std::vector<std::string>& args,
+Result RunProgram(const std::string& program, const std::vector<std::string>& args,
            const std::vector<std::pair<std::string, std::string>>& env = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}) {
@@ -59,7 +59,7 @@ class CommandLine : public ::testing::Test {
     fs::create_directories(to);
   }
   Result Probe(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    return Run(PROBE_PROGRAM, args, env);
+    return RunProgram(PROBE_PROGRAM, args, env);
   }
   void WriteIni(const std::string& value) { std::ofstream(ini) << "[Databases]\nquarrowbol=" << value << "\n"; }
 };
@@ -154,7 +154,7 @@ TEST_F(CommandLine, HelpAndVersion) {
 
   for (const std::string& program : std::vector<std::string>{DELIVERABLES}) {
     SCOPED_TRACE(program);
-    const Result version = Run(program, {"--version"});
+    const Result version = RunProgram(program, {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, fs::path(program).filename().string() + " " UPGRADE_VERSION "\n");
   }
