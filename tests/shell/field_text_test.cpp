@@ -282,12 +282,22 @@ TEST(FieldTextRoundTrip, EveryDateFromYear1To9999) {
   int year = 1, month = 1, day = 1;
   const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::string text;
-  char expected[48];
+  char expected[16];
   int failures = 0;
   for (std::int32_t jdn = first; jdn <= last && failures < 5; ++jdn) {
     text.clear();
     FormatDate(jdn, text);
-    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", year, month, day);
+    const int parts[] = {year / 100, year % 100, -1, month, -1, day};
+    char* e = expected;
+    for (int part : parts) {
+      if (part < 0) {
+        *e++ = '-';
+      } else {
+        *e++ = static_cast<char>('0' + part / 10);
+        *e++ = static_cast<char>('0' + part % 10);
+      }
+    }
+    *e = '\0';
     const FieldValue v = ParseText(FieldType::ftDate, 0, "X", text);
     if (text != expected || v.kind != FieldValue::kDate || v.julianDay != jdn) {
       ADD_FAILURE() << "day " << jdn << ": '" << text << "', expected '" << expected << "', back " << v.julianDay;
