@@ -330,8 +330,8 @@ double Real(std::string_view n, const Context&, Rng& rng) {
   const std::uint64_t r = rng.Next();
   // Values with at most two decimals and few digits: they read back as the same short text.
   if (n == "htotalpcs") return static_cast<double>(1 + r % 400);
-  if (Contains(n, "weight") || n == "dweight" || n == "cdclvalue") return static_cast<double>(r % 400000) / 10.0;
-  if (n == "hcodfee") return static_cast<double>(r % 5000) / 100.0 + 5.0;
+  if (Contains(n, "weight") || n == "cdclvalue") return static_cast<double>(r % 40000) / 10.0;
+  if (n == "hcodfee") return static_cast<double>(500 + r % 5000) / 100.0;
   return static_cast<double>(r % 2500000) / 100.0;
 }
 
