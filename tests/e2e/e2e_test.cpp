@@ -273,12 +273,13 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
                    ReadTable(to, step.destination, step.bulk ? Reading::kLenient : Reading::kStrict));
   }
   // Every other file of the 6.xx folder, the failing step's table among them, is as it was.
-  for (const auto& [file, bytes] : destBytes) {
+  const auto destNow = ReadFolder(to);
+  for (const auto& entry : destBytes) {
+    const std::string& file = entry.first;
     const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(finished),
                                        [&](const StepFacts& step) { return NamesTable(file, step.destination); });
     if (!converted) {
-      const auto now = ReadFolder(to);
-      EXPECT_TRUE(now.contains(file) && now.at(file) == bytes) << file << " changed";
+      EXPECT_TRUE(destNow.contains(file) && destNow.at(file) == entry.second) << file << " changed";
     }
   }
   EXPECT_TRUE(ReadFolder(from) == sourceBytes) << "the source folder changed";
