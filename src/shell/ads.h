@@ -9,8 +9,10 @@
 //   without regard to case ("Field '%s' not found", "Type mismatch for field '%s', expecting: %s actual: %s").
 //   Opening an open table does nothing. Column numbers are positions among all columns on disk, from 1;
 //   asking for a number that no layout column holds fails when it is asked.
-// Every failure is a std::runtime_error (store::StoreError from the store) whose message starts with the
-// component's name, a colon and a blank.
+//   Opening a table of a connection that is not connected connects it first.
+// Every failure of a table is a std::runtime_error (store::StoreError from the store) whose message starts
+// with the component's name, a colon and a blank; a value that a column refuses fails with the text rules'
+// message instead, which names the field. The connection's two refusals carry no name.
 
 #include <cstdint>
 #include <memory>
