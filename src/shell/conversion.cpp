@@ -218,7 +218,7 @@ void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {
   // A file moved aside stays moved across runs; tell of each one once. Only a report: it never fails a run.
   try {
     for (const std::string& path : destination.MovedIndexFiles()) {
-      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path);
+      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path + " -> " + path + ".stale");
     }
   } catch (...) {
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +100,8 @@ const Rows kOrdersSource = {
 };
 // Two earlier records, so emptying and the restarted numbering show.
 const Rows kOrdersBefore = {
-    "NULL|OLD|1|1|NULL|NULL|NULL|NULL|NULL|NULL",
-    "NULL|OLD2|2|2|NULL|NULL|NULL|NULL|NULL|NULL",
+    "1|OLD|1|1|NULL|NULL|NULL|NULL|NULL|NULL",
+    "2|OLD2|2|2|NULL|NULL|NULL|NULL|NULL|NULL",
 };
 const Rows kOrdersConverted = {
     "1|ABCD|12|2.5|2020-02-29|True|hello|N|True|NULL",
@@ -120,6 +121,12 @@ const Lines kThreeStepsShown = {
     "status: CTL File Converted",    "progress: 90",
     "status: All Files Converted",   "progress: 100",
 };
+
+// A table file with its memo file.
+void RemoveTable(const fs::path& file) {
+  fs::remove(file);
+  fs::remove(fs::path(file).replace_extension(".ADM"));
+}
 
 Lines Concat(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -266,10 +273,10 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
     Fresh();
     CreateSources();
     CreateDestinations();
-    if (c.sourceMissing) fs::remove(from_ / "ORDERS.ADT");
-    if (c.destinationMissing) fs::remove(to_ / "ORDERS.ADT");
+    if (c.sourceMissing) RemoveTable(from_ / "ORDERS.ADT");
+    if (c.destinationMissing) RemoveTable(to_ / "ORDERS.ADT");
     if (c.destinationLacksColumn) {
-      fs::remove(to_ / "ORDERS.ADT");
+      RemoveTable(to_ / "ORDERS.ADT");
       runtest::CreateTable(to_ / "ORDERS.ADT", layouts::Layout(kOrdersNew).first(9), {});
     }
     if (c.destinationFolderMissing) view_.pathTo = (root_ / "nowhere").string();
@@ -288,7 +295,7 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
     // The user puts things right and clicks again: a new run from the start.
     if (c.sourceMissing) runtest::CreateTable(from_ / "ORDERS.ADT", kOrdersOld, kOrdersSource);
     if (c.destinationMissing || c.destinationLacksColumn) {
-      fs::remove(to_ / "ORDERS.ADT");
+      RemoveTable(to_ / "ORDERS.ADT");
       runtest::CreateTable(to_ / "ORDERS.ADT", kOrdersNew, kOrdersBefore);
     }
     view_.pathTo = to_.string();
@@ -330,6 +337,7 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
       "D|4|NULL|NULL|NULL|NULL",
   });
   CreateDestinations();
+  std::ofstream(to_ / "ORDERS.ADI") << "old keys";
   auto& run = Start(MakePlan(kNotesFirst, Completion::kWithMessage, "All Files Converted !!"));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
@@ -337,6 +345,9 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: NOTES File Converted", "progress: 10",
                                 ErrorBox("'abc' is not a valid integer value for field 'Qty'")}));
   EXPECT_EQ(view_.steps, Lines{"FromNotes -> ToNotes: read 2, written 2"});
+  // The failing step had emptied its table, so its index file was moved aside; the notice still comes.
+  const std::string index = (to_ / "ORDERS.ADI").string();
+  EXPECT_EQ(view_.notices, Lines{"moved stale index file aside: " + index + " -> " + index + ".stale"});
   EXPECT_TRUE(run.connectionFrom().IsConnected());
   EXPECT_TRUE(run.connectionTo().IsConnected());
 
@@ -380,6 +391,52 @@ TEST_F(RunTest, LaterTableThatDoesNotMatchItsLayoutStopsWithTheStoresReason) {
     EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), Rows{"9|99"});
     EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
   }
+}
+
+TEST_F(RunTest, DestinationHeldByAnotherProgram) {
+  struct Case {
+    const char* name;
+    std::string held;
+    Lines shown;
+  };
+  const Case cases[] = {
+      {"first step: the open check", "ORDERS.ADT", {"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}},
+      {"later step: the store's reason",
+       "NOTES.ADT",
+       {"show progress bar", "progress: 1", "status: ORDERS File Converted", "progress: 30",
+        ErrorBox("ToNotes: '" + (to_ / "NOTES.ADT").string() +
+                 "' is in use by another program and cannot be opened exclusively.")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    {
+      // Another program: its exclusive hold is on an open file of its own.
+      auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other");
+      Start(MakePlan(kThreeSteps)).Convert();
+      EXPECT_EQ(view_.lines, c.shown);
+      End();
+    }
+    EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), kNotesBefore);
+  }
+}
+
+TEST_F(RunTest, IndexFilesMovedAsideAreNoticedOnce) {
+  CreateSources();
+  CreateDestinations();
+  std::ofstream(to_ / "ORDERS.ADI") << "old keys";
+  std::ofstream(to_ / "CTL.ADI") << "old keys";
+  auto& run = Start(MakePlan(kThreeSteps));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+  const std::string orders = (to_ / "ORDERS.ADI").string();
+  const std::string ctl = (to_ / "CTL.ADI").string();
+  EXPECT_EQ(view_.notices, (Lines{"moved stale index file aside: " + orders + " -> " + orders + ".stale",
+                                  "moved stale index file aside: " + ctl + " -> " + ctl + ".stale"}));
+  EXPECT_TRUE(fs::exists(orders + ".stale"));
+  EXPECT_FALSE(fs::exists(orders));
 }
 
 TEST_F(RunTest, SingleRecordUpdateChangesOnlyTheFirstRecord) {
