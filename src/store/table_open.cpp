@@ -195,6 +195,8 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& folder, std::str
     auto memoFile = t->Io([&] { return fs.Open(memoPath, mode); });
     t->memo = std::make_unique<MemoFile>(std::move(memoFile), memoPath, t->label);
   }
+  // Numbering starts at 1; a header that says 0 next to an AutoInc column never gave a number yet.
+  if (!t->autoIncColumns.empty() && t->header.nextAutoInc == 0) t->header.nextAutoInc = 1;
   t->nextAutoInc = t->header.nextAutoInc;
   t->stagedBlobs.resize(t->columns.size());
   std::unique_ptr<Table> table(new Table(std::move(t)));

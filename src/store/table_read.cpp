@@ -136,8 +136,9 @@ std::string_view Table::GetText(int col) const {
   auto f = impl_->Field(col, {AdtType::kCharacter, AdtType::kCICharacter}, "GetText");
   std::string_view text = coding::AsChars(f);
   // A NULL field is all zero bytes; a shorter text may also end in zero bytes instead of blanks.
-  std::size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  return text.substr(0, end);
 }
 
 std::int64_t Table::GetInteger(int col) const {
@@ -185,6 +186,10 @@ void Table::GetBlob(int col, std::string& out) const {
   }
   memo::BlobPointer p;
   p.DecodeFrom(f);
+  if (p.length == 0) {
+    out.clear();
+    return;
+  }
   std::uint64_t recordNumber = (t.edit == Impl::Edit::kNone ? t.cursor : t.editSlot) + 1;
   t.memo->Read(p, t.ColumnLabel(col) + " of record " + std::to_string(recordNumber), out);
 }
