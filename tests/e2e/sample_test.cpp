@@ -8,7 +8,10 @@
 #include <set>
 
 #include "folder_check.h"
+#include "layouts/v6.h"
 #include "tools/gensample.h"
+#include "tools/layout_tables.h"
+#include "tools/mkv6.h"
 
 namespace e2e {
 namespace {
@@ -86,6 +89,31 @@ TEST(Sample, BillsAndTheirDetailLines) {
     return row[static_cast<std::size_t>(placards)].text.size() > 20;
   });
   EXPECT_TRUE(longPlacard);
+  fs::remove_all(dir);
+}
+
+// The blank 6.xx folder every end-to-end case converts into: the seventeen files under their stored names,
+// empty, with exactly the listed columns, types and text widths.
+TEST(Sample, BlankV6Folder) {
+  const fs::path dir = Scratch("v6");
+  tools::MakeV6Folder(dir);
+  const auto files = ReadFolder(dir);
+  for (const layouts::TableLayout& table : layouts::v6::kTables) {
+    SCOPED_TRACE(std::string(table.file));
+    EXPECT_TRUE(files.contains(std::string(table.file)));
+    const TableRows rows = ReadTable(dir, table.file, Reading::kStrict);
+    EXPECT_TRUE(rows.rows.empty());
+    ASSERT_EQ(rows.columns.size(), table.layout.size());
+    for (std::size_t c = 0; c < rows.columns.size(); ++c) {
+      const layouts::Column& want = table.layout[c];
+      EXPECT_EQ(rows.columns[c].name, want.name);
+      EXPECT_EQ(rows.columns[c].type, tools::StoreType(want.type)) << want.name;
+      if (want.type == layouts::FieldType::ftString) {
+        EXPECT_EQ(rows.columns[c].length, want.size) << want.name;
+      }
+    }
+  }
+  EXPECT_THROW(tools::MakeV6Folder(dir), store::StoreError);  // never replaces a table
   fs::remove_all(dir);
 }
 
