@@ -1,5 +1,6 @@
 #include "fuzz/table_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -145,10 +146,10 @@ void CopyAll(store::Table& source, MemFileSystem& fs) {
 
 std::vector<std::uint8_t> PackInput(std::span<const std::uint8_t> table, std::span<const std::uint8_t> memo) {
   const auto n = static_cast<std::uint32_t>(table.size());
-  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                   static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-  out.insert(out.end(), table.begin(), table.end());
-  out.insert(out.end(), memo.begin(), memo.end());
+  std::vector<std::uint8_t> out(4 + table.size() + memo.size());
+  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+  std::copy(table.begin(), table.end(), out.begin() + 4);
+  std::copy(memo.begin(), memo.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(table.size()));
   return out;
 }
 
