@@ -25,10 +25,10 @@ std::vector<store::ColumnSpec> ColumnSpecs(layouts::Layout layout) {
   std::vector<store::ColumnSpec> specs;
   specs.reserve(layout.size());
   for (const layouts::Column& c : layout) {
-    store::ColumnSpec spec{std::string(c.name), StoreType(c.type)};
+    store::ColumnSpec column{std::string(c.name), StoreType(c.type)};
     // Only text columns take their width from the layout; the other types have a fixed width.
-    if (c.type == layouts::FieldType::ftString) spec.length = static_cast<std::uint16_t>(c.size);
-    specs.push_back(std::move(spec));
+    if (c.type == layouts::FieldType::ftString) column.length = static_cast<std::uint16_t>(c.size);
+    specs.push_back(std::move(column));
   }
   return specs;
 }

@@ -14,7 +14,7 @@ namespace tools {
 // size; ftBlob a Binary column (its memo file holds the content).
 store::AdtType StoreType(layouts::FieldType type);
 
-// One column spec per layout column, in layout order.
+// One store column description per layout column, in layout order.
 std::vector<store::ColumnSpec> ColumnSpecs(layouts::Layout layout);
 
 // Creates `file` holding no records, with exactly the layout's columns. Fails (StoreError) when the

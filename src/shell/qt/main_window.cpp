@@ -93,9 +93,9 @@ void ApplyApplicationTitle(const plans::Plan& plan) {
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
     : QWidget(parent), plan_(plan), iniFile_(std::move(iniFile)), conversion_(plan, *this) {
-  const plans::WindowSpec& spec = plan.window;
+  const plans::WindowSpec& look = plan.window;
   setObjectName(QStringLiteral("fmmain"));
-  setWindowTitle(ToQString(spec.caption));
+  setWindowTitle(ToQString(look.caption));
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
   auto* outer = new QVBoxLayout(this);
@@ -107,22 +107,22 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, Q
 
   // Labels that lie under a second background exist but never show.
   QWidget* front = background;
-  if (!spec.hidden.empty()) {
-    for (const plans::WindowItem& item : spec.hidden) MakeLabel(item, background)->hide();
+  if (!look.hidden.empty()) {
+    for (const plans::WindowItem& item : look.hidden) MakeLabel(item, background)->hide();
     auto* cover = new QVBoxLayout(background);
     cover->setContentsMargins(0, 0, 0, 0);
     front = new GradientBackground(background);
     front->setObjectName(QStringLiteral("vg2Background2"));
     cover->addWidget(front);
   }
-  BuildItems(front, spec.items);
+  BuildItems(front, look.items);
 
   // Components a window shows nowhere still exist, as the run sets them all the same.
   if (status_ == nullptr) {
     status_ = new QLabel(background);
     status_->setObjectName(QStringLiteral("TxtFileConverted"));
   }
-  if (!spec.statusVisible) status_->hide();
+  if (!look.statusVisible) status_->hide();
 
   setTabOrder(convert_, exit_);
   setTabOrder(exit_, pathFrom_);
@@ -136,7 +136,7 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, Q
 }
 
 void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowItem> items) {
-  const plans::WindowSpec& spec = plan_.window;
+  const plans::WindowSpec& look = plan_.window;
   auto* layout = new QVBoxLayout(background);
   layout->setContentsMargins(18, 14, 18, 14);
   layout->setSpacing(6);
@@ -151,12 +151,12 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         break;
       case plans::WindowItem::kPathFrom:
         pathFrom_ = new FolderField(QStringLiteral("pathFrom"), true, background);
-        pathFrom_->setText(ToQString(spec.pathFromInitial));
+        pathFrom_->setText(ToQString(look.pathFromInitial));
         pathFrom_->setMinimumWidth(kFieldMinimumWidth);
         layout->addWidget(pathFrom_);
         break;
       case plans::WindowItem::kPathTo:
-        pathTo_ = new FolderField(QStringLiteral("pathTo"), spec.pathToStartWithLast, background);
+        pathTo_ = new FolderField(QStringLiteral("pathTo"), look.pathToStartWithLast, background);
         pathTo_->setText(ToQString(kPathToInitial));
         pathTo_->setMinimumWidth(kFieldMinimumWidth);
         layout->addWidget(pathTo_);
@@ -182,9 +182,9 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         status_->setObjectName(QStringLiteral("TxtFileConverted"));
         status_->setTextFormat(Qt::PlainText);
         QFont font = status_->font();
-        font.setPointSize(spec.statusPointSize);
+        font.setPointSize(look.statusPointSize);
         status_->setFont(font);
-        status_->setAlignment((spec.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        status_->setAlignment((look.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         SetTextColour(status_, kLabelColour);
         // A long status text must not widen the window.
         status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -194,9 +194,9 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
       }
       case plans::WindowItem::kButtons: {
         convert_ = new QPushButton(QStringLiteral("Convert"), background);
-        convert_->setObjectName(ToQString(spec.convertButtonName));
+        convert_->setObjectName(ToQString(look.convertButtonName));
         exit_ = new QPushButton(QStringLiteral("Exit"), background);
-        exit_->setObjectName(ToQString(spec.exitButtonName));
+        exit_->setObjectName(ToQString(look.exitButtonName));
         for (QPushButton* button : {convert_, exit_}) button->setStyleSheet(QLatin1String(kButtonStyle));
         auto* row = new QHBoxLayout;
         row->addWidget(convert_);
