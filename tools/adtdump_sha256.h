@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256 (FIPS 180-4), small and self-contained: the dump prints a short digest of each blob so that
-// two dumps compare blob contents without printing them.
+// SHA-256 through OpenSSL's libcrypto: the dump prints a short digest of each blob so that two dumps
+// compare blob contents without printing them.
 
 #include <array>
 #include <cstdint>
