@@ -191,6 +191,12 @@ const AdsTable::Binding& AdsTable::BindingOf(int number) const {
                            std::to_string(bindings_.size()) + " columns)");
 }
 
+const AdsTable::Binding* AdsTable::FindBinding(int number) const {
+  if (!table_ || number < 1 || static_cast<std::size_t>(number) > bindings_.size()) return nullptr;
+  const Binding& b = bindings_[static_cast<std::size_t>(number - 1)];
+  return b.column != nullptr ? &b : nullptr;
+}
+
 void AdsTable::First() {
   RequireOpen();
   table_->First();
@@ -223,6 +229,12 @@ void AdsTable::Edit() {
 void AdsTable::Post() {
   RequireOpen();
   table_->Post();
+  editing_ = false;
+}
+
+void AdsTable::Cancel() {
+  RequireOpen();
+  table_->CancelEdit();
   editing_ = false;
 }
 

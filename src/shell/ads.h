@@ -71,6 +71,7 @@ class AdsTable {
   void Append();  // start a new record: every column without a value
   void Edit();    // edit the first record; on an empty table a new record is started instead
   void Post();
+  void Cancel();  // drops the record being built; nothing is stored
   void BulkCopyFrom(AdsTable& source);  // appends every record of source
 
   // Value transfer by column number (from 1), by the per-type text rules (field_text.h).
@@ -86,9 +87,6 @@ class AdsTable {
 
   store::Table* raw() { return table_.get(); }
 
- private:
-  const plans::TableComponent& component_;
-  AdsConnection& connection_;
   // What a column number stands for, worked out once when the table opens.
   struct Binding {
     const layouts::Column* column = nullptr;  // the layout column at this disk position, or none
@@ -96,6 +94,12 @@ class AdsTable {
     int size = 0;         // text columns: the layout size, never more than the disk width
     bool write = true;    // false for an autoincrement column on disk: the store numbers it
   };
+  // The binding of an open table's column number, or nullptr when no layout column holds it.
+  const Binding* FindBinding(int number) const;
+
+ private:
+  const plans::TableComponent& component_;
+  AdsConnection& connection_;
   const Binding& BindingOf(int number) const;
   void Bind();
   void RequireOpen() const;

@@ -151,11 +151,11 @@ void Conversion::ExecuteStep(const plans::Step& step) {
 
 std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
   std::uint64_t copied = 0;
+  RecordTransfer transfer(assignments_, source, destination, compiledTransfer_);
   // Each posted record is final: a failure in a later record leaves the ones before it stored and the
   // record being built unstored.
   for (source.First(); !source.Eof(); source.Next()) {
-    destination.Append();
-    Assign(source, destination);
+    transfer.Build();
     destination.Post();
     ++copied;
   }

@@ -13,6 +13,7 @@
 
 #include "plans/plan.h"
 #include "shell/ads.h"
+#include "shell/record_transfer.h"
 #include "shell/view.h"
 
 namespace shell {
@@ -37,16 +38,11 @@ class Conversion {
   AdsConnection& connectionTo() { return to_; }
   AdsTable& table(const plans::TableComponent& component);
 
- private:
-  // One destination column's assignment, with runs of columns expanded so the record loop walks a flat list.
-  struct Assignment {
-    plans::AssignRun::Kind kind;
-    int destination;
-    int source;
-    std::string_view text;
-    bool logical;
-  };
+  // Record copy steps move bytes where that stores what the text rules store (record_transfer.h); off,
+  // every value takes the text rules. For tests that compare the two.
+  void SetCompiledTransfer(bool on) { compiledTransfer_ = on; }
 
+ private:
   RunOutcome Run();
   bool OpenCheckFailed();
   void ExecuteStep(const plans::Step& step);
@@ -65,6 +61,7 @@ class Conversion {
   std::vector<Assignment> assignments_;  // the current step's, reused from step to step
   std::string value_;                    // the text in transit, reused for every value
   std::set<std::string> reportedIndexFiles_;
+  bool compiledTransfer_ = true;
 };
 
 }  // namespace shell

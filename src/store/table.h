@@ -158,6 +158,12 @@ class Table {
   void SetTimeStamp(int col, std::int32_t julianDay, std::int32_t milliseconds);
   void SetBlob(int col, std::string_view content);  // empty content stores NULL
   void Post();
+  void CancelEdit();  // drops the record buffer; nothing is stored
+
+  // Raw record bytes (5-byte prefix included; fields at ColumnInfo::offset) for callers that move whole
+  // fields themselves. The NULL patterns are in field_codec.h.
+  std::span<const std::byte> CurrentRecordBytes() const;  // REQUIRES !Eof() or a record buffer
+  std::span<std::byte> RecordBufferBytes();               // REQUIRES StartNew or EditFirst before
 
   // Removes every record (kExclusive only).
   void Zap();

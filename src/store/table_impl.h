@@ -47,6 +47,7 @@ struct Table::Impl {
   // Record buffer.
   enum class Edit { kNone, kNew, kExisting } edit = Edit::kNone;
   std::vector<std::byte> record;
+  std::vector<std::byte> nullRecord;  // what StartNew copies, made on its first call
   std::uint64_t editSlot = 0;
   std::vector<std::optional<std::string>> stagedBlobs;  // per column, set by SetBlob
 

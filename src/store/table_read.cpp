@@ -77,6 +77,8 @@ void Table::Next() {
 
 bool Table::Eof() const { return impl_->eof; }
 
+std::span<const std::byte> Table::CurrentRecordBytes() const { return impl_->CurrentRecord(); }
+
 std::uint64_t Table::LiveRecordCount() const {
   Impl& t = *impl_;
   if (!t.deletedSlots) {

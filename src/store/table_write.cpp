@@ -141,23 +141,25 @@ void Table::Impl::SalvagePending(std::size_t records) {
 void Table::StartNew() {
   Impl& t = *impl_;
   t.RequireWritable("take new records");
-  t.record.assign(t.header.recordLength, std::byte{0});
-  // Zero bytes are NULL for text, dates and blobs; the other types have their own NULL pattern.
-  for (std::size_t i = 0; i < t.columns.size(); ++i) {
-    const ColumnInfo& c = t.columns[i];
-    auto f = std::span(t.record).subspan(c.offset, c.length);
-    switch (c.type) {
-      case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
-      case AdtType::kInteger:
-      case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
-      case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
-      case AdtType::kDouble:
-      case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
-      case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
-      default: break;
+  if (t.nullRecord.empty()) {
+    // Zero bytes are NULL for text, dates and blobs; the other types have their own NULL pattern.
+    t.nullRecord.assign(t.header.recordLength, std::byte{0});
+    for (const ColumnInfo& c : t.columns) {
+      auto f = std::span(t.nullRecord).subspan(c.offset, c.length);
+      switch (c.type) {
+        case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
+        case AdtType::kInteger:
+        case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
+        case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
+        case AdtType::kDouble:
+        case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
+        case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
+        default: break;
+      }
     }
   }
-  for (auto& staged : t.stagedBlobs) staged.reset();
+  t.record = t.nullRecord;  // same size every time: no allocation after the first record
+  for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
   t.edit = Impl::Edit::kNew;
 }
 
@@ -307,6 +309,19 @@ void Table::Post() {
     std::copy(t.record.begin(), t.record.end(),
               t.chunk.begin() + static_cast<std::ptrdiff_t>((t.editSlot - t.chunkFirst) * t.header.recordLength));
   }
+}
+
+void Table::CancelEdit() {
+  Impl& t = *impl_;
+  t.edit = Impl::Edit::kNone;
+  for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
+}
+
+std::span<std::byte> Table::RecordBufferBytes() {
+  Impl& t = *impl_;
+  t.RequireWritable("be changed");
+  if (t.edit == Impl::Edit::kNone) t.Fail(Kind::kUsage, "RecordBufferBytes needs StartNew or EditFirst first");
+  return t.record;
 }
 
 void Table::Zap() {

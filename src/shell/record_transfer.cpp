@@ -1,0 +1,250 @@
+// Why each byte move stores exactly what the text rules store:
+//   text     ReadText gives the field without trailing blanks and NULs (all NULs: ""); AssignText cuts it to
+//            the binding's size, stores NULL for blanks only, else the cut text padded with blanks.
+//   whole    "%d" of a 32/16-bit value parses back to itself and passes the same-width range check (the
+//            NULL pattern is outside every range and maps to itself).
+//   double   the text form rounds to 15 significant digits. A normal double whose shortest round-trip form
+//            has at most 15 digits is printed as that form and parsed back to itself (15 decimal digits
+//            always survive a trip through a double). -0.0 (printed "0"), subnormals, NaN and infinities
+//            do not qualify and take the text rules.
+//   date     "yyyy-mm-dd" for years 1..9999 parses back to the same day; other days are refused there.
+//   logical  "True"/"False" from the true/false bytes, "" (NULL) from any other byte.
+
+#include "shell/record_transfer.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "shell/field_text.h"
+#include "store/coding.h"
+#include "store/field_codec.h"
+#include "store/table.h"
+
+namespace shell {
+namespace {
+
+using layouts::FieldType;
+using store::AdtType;
+namespace codec = store::codec;
+namespace coding = store::coding;
+
+constexpr int kSignificantDigits = 15;
+
+bool IsText(AdtType t) { return t == AdtType::kCharacter || t == AdtType::kCICharacter; }
+bool IsDouble(AdtType t) { return t == AdtType::kDouble || t == AdtType::kCurDouble; }
+bool IsWhole(AdtType t) { return t == AdtType::kInteger || t == AdtType::kShortInt; }
+bool IsBlob(AdtType t) { return t == AdtType::kMemo || t == AdtType::kBinary || t == AdtType::kImage; }
+
+// True when the text rules store a non-NULL double's bits unchanged.
+bool TextFormKeeps(std::uint64_t bits) {
+  const double v = coding::DoubleFromBits(bits);
+  if (v == 0) return bits == 0;  // -0.0 is read as "0" and comes back as +0.0
+  const double magnitude = std::fabs(v);
+  if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return false;  // subnormal, infinite, NaN
+  if (magnitude < 1e15 && v == std::trunc(v)) return true;            // at most 15 digits
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+  int digits = 0;
+  int trailingZeros = 0;
+  bool started = false;
+  for (const char* p = buf; p != r.ptr && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (*p == '0') {
+      if (started) ++trailingZeros;
+      continue;
+    }
+    started = true;
+    digits += trailingZeros + 1;
+    trailingZeros = 0;
+  }
+  return digits <= kSignificantDigits;
+}
+
+std::int32_t FirstDay() {
+  static const std::int32_t day = store::JulianDay(1, 1, 1);
+  return day;
+}
+
+std::int32_t LastDay() {
+  static const std::int32_t day = store::JulianDay(9999, 12, 31);
+  return day;
+}
+
+}  // namespace
+
+RecordTransfer::RecordTransfer(std::span<const Assignment> assignments, AdsTable& source, AdsTable& destination,
+                               bool compiled)
+    : source_(source), destination_(destination) {
+  ops_.reserve(assignments.size());
+  for (const Assignment& a : assignments) ops_.push_back(Op{OpKind::kTextRules, a});
+  // A column assigned twice would make the order of constants and moves matter; reading and writing one
+  // table would make the source record the one being built. Neither happens in the plans: keep the text rules.
+  bool repeated = false;
+  for (std::size_t i = 0; i < assignments.size(); ++i) {
+    for (std::size_t j = i + 1; j < assignments.size(); ++j) {
+      if (assignments[i].destination == assignments[j].destination) repeated = true;
+    }
+  }
+  if (!compiled || repeated || &source == &destination || source.raw() == nullptr || destination.raw() == nullptr) {
+    return;
+  }
+  compiled_ = true;
+  for (Op& op : ops_) {
+    if (op.assignment.kind == plans::AssignRun::kSource) op.kind = Choose(op.assignment, op);
+  }
+  PrepareStartingRecord();
+}
+
+RecordTransfer::OpKind RecordTransfer::Choose(const Assignment& a, Op& op) const {
+  const AdsTable::Binding* sb = source_.FindBinding(a.source);
+  const AdsTable::Binding* db = destination_.FindBinding(a.destination);
+  if (sb == nullptr || db == nullptr) return OpKind::kTextRules;  // fails on the first record, as it should
+  const store::ColumnInfo& s = source_.raw()->columns()[static_cast<std::size_t>(a.source - 1)];
+  const store::ColumnInfo& d = destination_.raw()->columns()[static_cast<std::size_t>(a.destination - 1)];
+  op.from = s.offset;
+  op.to = d.offset;
+  op.fromLength = s.length;
+  op.toLength = d.length;
+  const FieldType parseAs = db->parseAs;
+
+  if (IsText(s.type) && IsText(d.type)) {
+    op.cut = db->size < 0 ? d.length : static_cast<std::uint16_t>(std::min<int>(db->size, d.length));
+    return OpKind::kText;
+  }
+  if (IsWhole(s.type)) {
+    // Every source value passes a 32-bit check; only a 16-bit one could refuse it.
+    const bool checks32 = parseAs == FieldType::ftInteger || parseAs == FieldType::ftAutoInc;
+    if (checks32 && (!db->write || parseAs == FieldType::ftAutoInc)) return OpKind::kNothing;
+    if (db->write && d.type == s.type &&
+        parseAs == (s.type == AdtType::kInteger ? FieldType::ftInteger : FieldType::ftSmallint)) {
+      return OpKind::kCopy;
+    }
+    if (IsDouble(d.type)) return s.type == AdtType::kInteger ? OpKind::kIntegerToDouble : OpKind::kShortIntToDouble;
+    return OpKind::kTextRules;
+  }
+  if (IsDouble(s.type) && IsDouble(d.type)) return OpKind::kDouble;
+  if (s.type == AdtType::kDate && d.type == AdtType::kDate) return OpKind::kDate;
+  if (s.type == AdtType::kLogical && d.type == AdtType::kLogical) return OpKind::kLogical;
+  return OpKind::kTextRules;
+}
+
+void RecordTransfer::PrepareStartingRecord() {
+  // The constants go through the text rules once, into a record nobody posts; one the destination refuses
+  // stays with the text rules so that it fails on the first record, in its turn. Blobs live outside the
+  // record and stay with the text rules too.
+  bool any = false;
+  destination_.Append();
+  std::span<std::byte> record = destination_.raw()->RecordBufferBytes();
+  std::vector<std::byte> before;
+  for (Op& op : ops_) {
+    const Assignment& a = op.assignment;
+    if (a.kind != plans::AssignRun::kText && a.kind != plans::AssignRun::kLogical) continue;
+    if (destination_.FindBinding(a.destination) == nullptr) continue;
+    if (IsBlob(destination_.raw()->columns()[static_cast<std::size_t>(a.destination - 1)].type)) continue;
+    before.assign(record.begin(), record.end());
+    try {
+      ByTextRules(a);
+      op.kind = OpKind::kNothing;
+      any = true;
+    } catch (const std::exception&) {
+      std::copy(before.begin(), before.end(), record.begin());
+    }
+  }
+  if (any) start_.assign(record.begin(), record.end());
+  destination_.Cancel();
+}
+
+void RecordTransfer::ByTextRules(const Assignment& a) {
+  switch (a.kind) {
+    case plans::AssignRun::kSource:
+      source_.ReadText(a.source, value_);
+      destination_.AssignText(a.destination, value_);
+      break;
+    case plans::AssignRun::kText: destination_.AssignText(a.destination, a.text); break;
+    case plans::AssignRun::kLogical: destination_.AssignLogical(a.destination, a.logical); break;
+    case plans::AssignRun::kNotAssigned: break;
+  }
+}
+
+std::size_t RecordTransfer::CompiledCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(ops_.begin(), ops_.end(), [](const Op& op) { return op.kind != OpKind::kTextRules; }));
+}
+
+void RecordTransfer::Build() {
+  destination_.Append();
+  if (!compiled_) {
+    for (const Op& op : ops_) ByTextRules(op.assignment);
+    return;
+  }
+  const std::span<std::byte> out = destination_.raw()->RecordBufferBytes();
+  if (!start_.empty()) std::memcpy(out.data(), start_.data(), start_.size());
+  const std::span<const std::byte> in = source_.raw()->CurrentRecordBytes();
+  for (const Op& op : ops_) {
+    std::byte* to = out.data() + op.to;
+    const std::byte* from = in.data() + op.from;
+    switch (op.kind) {
+      case OpKind::kTextRules: ByTextRules(op.assignment); break;
+      case OpKind::kNothing: break;
+      case OpKind::kText: {
+        const char* text = reinterpret_cast<const char*>(from);
+        std::size_t n = op.fromLength;
+        while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+        n = std::min<std::size_t>(n, op.cut);
+        std::size_t blanks = 0;
+        while (blanks < n && text[blanks] == ' ') ++blanks;
+        if (blanks == n) {
+          std::memset(to, 0, op.toLength);
+        } else {
+          std::memcpy(to, from, n);
+          std::memset(to + n, ' ', op.toLength - n);
+        }
+        break;
+      }
+      case OpKind::kCopy: std::memcpy(to, from, op.toLength); break;
+      case OpKind::kIntegerToDouble: {
+        const auto v = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
+        coding::EncodeFixed64({to, 8}, v == codec::kNullInt32 ? codec::kNullDoubleBits
+                                                               : coding::DoubleBits(static_cast<double>(v)));
+        break;
+      }
+      case OpKind::kShortIntToDouble: {
+        const auto v = static_cast<std::int16_t>(coding::DecodeFixed16({from, 2}));
+        coding::EncodeFixed64({to, 8}, v == codec::kNullInt16 ? codec::kNullDoubleBits
+                                                               : coding::DoubleBits(static_cast<double>(v)));
+        break;
+      }
+      case OpKind::kDouble: {
+        const std::uint64_t bits = coding::DecodeFixed64({from, 8});
+        if (bits == codec::kNullDoubleBits || TextFormKeeps(bits)) {
+          std::memcpy(to, from, 8);
+        } else {
+          ByTextRules(op.assignment);
+        }
+        break;
+      }
+      case OpKind::kDate: {
+        const auto day = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
+        if (day == codec::kNullDate || (day >= FirstDay() && day <= LastDay())) {
+          std::memcpy(to, from, 4);
+        } else {
+          ByTextRules(op.assignment);
+        }
+        break;
+      }
+      case OpKind::kLogical: {
+        const char c = static_cast<char>(*from);
+        *to = std::byte(codec::IsTrueByte(c)    ? codec::kLogicalTrue
+                        : codec::IsFalseByte(c) ? codec::kLogicalFalse
+                                                : codec::kLogicalNull);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace shell
