@@ -151,7 +151,7 @@ void Conversion::ExecuteStep(const plans::Step& step) {
 
 std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
   std::uint64_t copied = 0;
-  RecordTransfer transfer(assignments_, source, destination, compiledTransfer_);
+  RecordTransfer transfer(assignments_, source, destination, /*compiled=*/true);
   // Each posted record is final: a failure in a later record leaves the ones before it stored and the
   // record being built unstored.
   for (source.First(); !source.Eof(); source.Next()) {

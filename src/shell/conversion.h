@@ -38,10 +38,6 @@ class Conversion {
   AdsConnection& connectionTo() { return to_; }
   AdsTable& table(const plans::TableComponent& component);
 
-  // Record copy steps move bytes where that stores what the text rules store (record_transfer.h); off,
-  // every value takes the text rules. For tests that compare the two.
-  void SetCompiledTransfer(bool on) { compiledTransfer_ = on; }
-
  private:
   RunOutcome Run();
   bool OpenCheckFailed();
@@ -61,7 +57,6 @@ class Conversion {
   std::vector<Assignment> assignments_;  // the current step's, reused from step to step
   std::string value_;                    // the text in transit, reused for every value
   std::set<std::string> reportedIndexFiles_;
-  bool compiledTransfer_ = true;
 };
 
 }  // namespace shell
