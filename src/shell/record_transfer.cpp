@@ -64,6 +64,20 @@ bool TextFormKeeps(std::uint64_t bits) {
   return digits <= kSignificantDigits;
 }
 
+// Length without trailing blanks and NULs, eight bytes at a time: a byte is blank or NUL exactly when
+// its bits other than 0x20 are all clear.
+std::size_t TrimmedLength(const char* text, std::size_t n) {
+  constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + n - 8, 8);
+    if ((word & kNotBlankOrNul) != 0) break;
+    n -= 8;
+  }
+  while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xDF) == 0) --n;
+  return n;
+}
+
 std::int32_t FirstDay() {
   static const std::int32_t day = store::JulianDay(1, 1, 1);
   return day;
@@ -192,9 +206,7 @@ void RecordTransfer::Build() {
       case OpKind::kNothing: break;
       case OpKind::kText: {
         const char* text = reinterpret_cast<const char*>(from);
-        std::size_t n = op.fromLength;
-        while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-        n = std::min<std::size_t>(n, op.cut);
+        const std::size_t n = std::min<std::size_t>(TrimmedLength(text, op.fromLength), op.cut);
         std::size_t blanks = 0;
         while (blanks < n && text[blanks] == ' ') ++blanks;
         if (blanks == n) {
@@ -205,7 +217,13 @@ void RecordTransfer::Build() {
         }
         break;
       }
-      case OpKind::kCopy: std::memcpy(to, from, op.toLength); break;
+      case OpKind::kCopy:
+        if (op.toLength == 4) {
+          std::memcpy(to, from, 4);
+        } else {
+          std::memcpy(to, from, 2);
+        }
+        break;
       case OpKind::kIntegerToDouble: {
         const auto v = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
         coding::EncodeFixed64({to, 8}, v == codec::kNullInt32 ? codec::kNullDoubleBits
