@@ -5,7 +5,7 @@
 //            NULL pattern is outside every range and maps to itself).
 //   double   the text form rounds to 15 significant digits. A normal double whose shortest round-trip form
 //            has at most 15 digits is printed as that form and parsed back to itself (15 decimal digits
-//            always survive a trip through a double). -0.0 (printed "0"), subnormals, NaN and infinities
+//            always survive a trip through a double and back to 15 digits). -0.0 (printed "0"), subnormals, NaN and infinities
 //            do not qualify and take the text rules.
 //   date     "yyyy-mm-dd" for years 1..9999 parses back to the same day; other days are refused there.
 //   logical  "True"/"False" from the true/false bytes, "" (NULL) from any other byte.
@@ -45,7 +45,12 @@ bool TextFormKeeps(std::uint64_t bits) {
   if (v == 0) return bits == 0;  // -0.0 is read as "0" and comes back as +0.0
   const double magnitude = std::fabs(v);
   if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return false;  // subnormal, infinite, NaN
-  if (magnitude < 1e15 && v == std::trunc(v)) return true;            // at most 15 digits
+  // Up to four decimals, the usual case, without printing: when m / 10^4 gives v back for a whole m of
+  // at most 15 digits, v is the double nearest to that decimal, so its shortest form is no longer.
+  if (magnitude < 1e11) {
+    const double m = std::nearbyint(v * 1e4);
+    if (m / 1e4 == v) return true;
+  }
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
   int digits = 0;
@@ -76,6 +81,32 @@ std::size_t TrimmedLength(const char* text, std::size_t n) {
   }
   while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xDF) == 0) --n;
   return n;
+}
+
+// A text field already copied: blanks in place of trailing NULs, or NULL when only blanks are left.
+void FixTextInPlace(char* text, std::size_t length) {
+  constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  std::size_t n = length;
+  bool nul = false;
+  while (n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + n - 8, 8);
+    if ((word & kNotBlankOrNul) != 0) break;
+    nul |= word != kBlanks;
+    n -= 8;
+  }
+  while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xDF) == 0) {
+    nul |= text[n - 1] == '\0';
+    --n;
+  }
+  std::size_t blanks = 0;
+  while (blanks < n && text[blanks] == ' ') ++blanks;
+  if (blanks == n) {
+    std::memset(text, 0, length);
+  } else if (nul) {
+    std::memset(text + n, ' ', length - n);
+  }
 }
 
 std::int32_t FirstDay() {
@@ -111,6 +142,7 @@ RecordTransfer::RecordTransfer(std::span<const Assignment> assignments, AdsTable
     if (op.assignment.kind == plans::AssignRun::kSource) op.kind = Choose(op.assignment, op);
   }
   PrepareStartingRecord();
+  FormBlocks();
 }
 
 RecordTransfer::OpKind RecordTransfer::Choose(const Assignment& a, Op& op) const {
@@ -184,9 +216,55 @@ void RecordTransfer::ByTextRules(const Assignment& a) {
   }
 }
 
+void RecordTransfer::FormBlocks() {
+  // A field whose bytes either stay as they are or are fixed where they lie can be copied together with
+  // its neighbours: one copy for a run of adjacent fields instead of one per field.
+  auto sameWidth = [](const Op& op) {
+    switch (op.kind) {
+      case OpKind::kText: return op.fromLength == op.toLength && op.cut >= op.toLength;
+      case OpKind::kCopy:
+      case OpKind::kDouble:
+      case OpKind::kDate:
+      case OpKind::kLogical: return op.fromLength == op.toLength;
+      default: return false;
+    }
+  };
+  std::vector<Op> formed;
+  formed.reserve(ops_.size() * 2);
+  for (std::size_t i = 0; i < ops_.size();) {
+    std::size_t end = i;
+    std::uint32_t length = 0;
+    while (end < ops_.size() && sameWidth(ops_[end]) && ops_[end].from == ops_[i].from + length &&
+           ops_[end].to == ops_[i].to + length) {
+      length += ops_[end].toLength;
+      ++end;
+    }
+    if (end - i < 2) {
+      formed.push_back(ops_[i]);
+      ++i;
+      continue;
+    }
+    Op block;
+    block.kind = OpKind::kBlock;
+    block.from = ops_[i].from;
+    block.to = ops_[i].to;
+    block.blockLength = length;
+    formed.push_back(block);
+    for (; i < end; ++i) {
+      Op op = ops_[i];
+      op.inBlock = true;
+      if (op.kind == OpKind::kText) op.kind = OpKind::kTextInPlace;
+      if (op.kind == OpKind::kCopy) op.kind = OpKind::kNothing;
+      formed.push_back(op);
+    }
+  }
+  ops_ = std::move(formed);
+}
+
 std::size_t RecordTransfer::CompiledCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(ops_.begin(), ops_.end(), [](const Op& op) { return op.kind != OpKind::kTextRules; }));
+  return static_cast<std::size_t>(std::count_if(ops_.begin(), ops_.end(), [](const Op& op) {
+    return op.kind != OpKind::kTextRules && op.kind != OpKind::kBlock;
+  }));
 }
 
 void RecordTransfer::Build() {
@@ -217,6 +295,8 @@ void RecordTransfer::Build() {
         }
         break;
       }
+      case OpKind::kBlock: std::memcpy(to, from, op.blockLength); break;
+      case OpKind::kTextInPlace: FixTextInPlace(reinterpret_cast<char*>(to), op.toLength); break;
       case OpKind::kCopy:
         if (op.toLength == 4) {
           std::memcpy(to, from, 4);
@@ -239,7 +319,7 @@ void RecordTransfer::Build() {
       case OpKind::kDouble: {
         const std::uint64_t bits = coding::DecodeFixed64({from, 8});
         if (bits == codec::kNullDoubleBits || TextFormKeeps(bits)) {
-          std::memcpy(to, from, 8);
+          if (!op.inBlock) std::memcpy(to, from, 8);
         } else {
           ByTextRules(op.assignment);
         }
@@ -248,7 +328,7 @@ void RecordTransfer::Build() {
       case OpKind::kDate: {
         const auto day = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
         if (day == codec::kNullDate || (day >= FirstDay() && day <= LastDay())) {
-          std::memcpy(to, from, 4);
+          if (!op.inBlock) std::memcpy(to, from, 4);
         } else {
           ByTextRules(op.assignment);
         }

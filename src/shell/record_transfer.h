@@ -62,6 +62,8 @@ class RecordTransfer {
     kDouble,
     kDate,
     kLogical,
+    kBlock,        // copies the fields of the ops that follow it at once (same widths, adjacent on both sides)
+    kTextInPlace,  // kText on a field a block has copied
   };
   struct Op {
     OpKind kind = OpKind::kTextRules;
@@ -71,10 +73,13 @@ class RecordTransfer {
     std::uint16_t fromLength = 0;
     std::uint16_t toLength = 0;
     std::uint16_t cut = 0;  // text: characters the destination keeps
+    bool inBlock = false;   // a kBlock before it has copied the field
+    std::uint32_t blockLength = 0;
   };
 
   OpKind Choose(const Assignment& a, Op& op) const;
   void PrepareStartingRecord();
+  void FormBlocks();
   void ByTextRules(const Assignment& a);
 
   AdsTable& source_;

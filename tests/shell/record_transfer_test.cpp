@@ -301,6 +301,42 @@ TEST_F(RecordTransferTest, TheFirstFailingAssignmentInOrderFailsAsWithTheTextRul
   for (const Case& k : cases) ExpectSame(k);
 }
 
+// Adjacent fields of the same widths on both sides are copied together and then fixed where they lie;
+// a value the move cannot vouch for is assigned over the copied bytes by the text rules.
+TEST_F(RecordTransferTest, AdjacentFieldsCopiedTogetherStoreWhatTheTextRulesStore) {
+  const std::vector<Col> cols = {{"T1", AdtType::kCharacter, 8, FieldType::ftString, 8},
+                                 {"T2", AdtType::kCICharacter, 8, FieldType::ftString, 8},
+                                 {"D", AdtType::kDate, 4, FieldType::ftDate},
+                                 {"F", AdtType::kDouble, 8, FieldType::ftFloat},
+                                 {"L", AdtType::kLogical, 1, FieldType::ftBoolean},
+                                 {"I", AdtType::kInteger, 4, FieldType::ftInteger},
+                                 {"T3", AdtType::kCharacter, 3, FieldType::ftString, 3}};
+  const std::vector<Bytes> texts = {
+      Chars(std::string(8, '\0')), Chars("        "), Chars("ABC     "), Chars("  AB    "), Chars("ABCDEFGH"),
+      Chars(std::string("AB\0\0\0\0\0\0", 8)), Chars(std::string("A\0B  \0  ", 8)), Chars(std::string("\0\0ABC   ", 8)),
+      Chars(std::string("    \0   ", 8))};
+  const std::vector<Bytes> days = {I32(0), Day(1, 1, 1), Day(9999, 12, 31), Day(2024, 2, 29)};
+  const std::vector<Bytes> doubles = {Bits(store::codec::kNullDoubleBits), F64(0.1), F64(1.0 / 3), F64(-0.0),
+                                      F64(1e-310), F64(-12.5), F64(0.1 + 0.2), F64(1e300)};
+  const std::vector<Bytes> logicals = {Bytes{std::byte('t')}, Bytes{std::byte('0')}, Bytes{std::byte('?')},
+                                       Bytes{std::byte('T')}, Bytes{std::byte(' ')}};
+  const std::vector<Bytes> whole = {I32(store::codec::kNullInt32), I32(INT32_MAX), I32(-1)};
+  std::vector<std::vector<Bytes>> rows;
+  for (std::size_t i = 0; i < 72; ++i) {
+    rows.push_back({texts[i % texts.size()], texts[(i / 3) % texts.size()], days[i % days.size()],
+                    doubles[i % doubles.size()], logicals[i % logicals.size()], whole[i % whole.size()],
+                    Chars(i % 2 ? std::string("x\0 ", 3) : std::string("   "))});
+  }
+  const std::vector<Assignment> all = {Source(1, 1), Source(2, 2), Source(3, 3), Source(4, 4),
+                                       Source(5, 5), Source(6, 6), Source(7, 7)};
+  ExpectSame({"every kind of value", cols, cols, all, rows, 7});
+  std::vector<std::vector<Bytes>> failing = {rows[0], rows[1], rows[2]};
+  failing[1][3] = Bits(0x7ff0000000000000ULL);
+  ExpectSame({"infinity in the middle", cols, cols, all, failing, 7});
+  failing[1][2] = Day(1, 1, 1, -1);
+  ExpectSame({"a day before the range first", cols, cols, all, failing, 7});
+}
+
 // Doubles the byte move keeps (at most 15 significant digits, any exponent) and doubles it leaves to the
 // text rules (random bit patterns, mostly 17 digits), many to a table.
 TEST_F(RecordTransferTest, RandomDoublesStoreWhatTheTextRulesStore) {
@@ -311,6 +347,9 @@ TEST_F(RecordTransferTest, RandomDoublesStoreWhatTheTextRulesStore) {
     const int exponent = static_cast<int>(random() % 590) - 300;
     const std::string text = (i % 2 ? "-" : "") + std::to_string(mantissa) + "e" + std::to_string(exponent);
     rows.push_back({F64(std::strtod(text.c_str(), nullptr))});
+    // Amounts with up to five decimals, around the four the move checks without printing.
+    const std::int64_t cents = static_cast<std::int64_t>(random() % 2'000'000'000'000ULL) - 1'000'000'000'000;
+    rows.push_back({F64(static_cast<double>(cents) / std::pow(10.0, static_cast<int>(random() % 6)))});
     std::uint64_t bits = random();
     if (std::isnan(std::bit_cast<double>(bits)) || std::isinf(std::bit_cast<double>(bits))) bits = 0;
     rows.push_back({Bits(bits)});
