@@ -13,6 +13,7 @@
 #include "shell/record_transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -70,29 +71,22 @@ bool TextFormKeeps(std::uint64_t bits) {
 }
 
 // Length without trailing blanks and NULs, eight bytes at a time: a byte is blank or NUL exactly when
-// its bits other than 0x20 are all clear.
-std::size_t TrimmedLength(const char* text, std::size_t n) {
-  constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
-  while (n >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + n - 8, 8);
-    if ((word & kNotBlankOrNul) != 0) break;
-    n -= 8;
-  }
-  while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xDF) == 0) --n;
-  return n;
-}
-
-// A text field already copied: blanks in place of trailing NULs, or NULL when only blanks are left.
-void FixTextInPlace(char* text, std::size_t length) {
+// its bits other than 0x20 are all clear. `nul` tells whether a NUL was among them.
+std::size_t TrimmedLength(const char* text, std::size_t length, bool& nulFound) {
   constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t n = length;
-  bool nul = false;
+  bool nul = false;  // a local: a store through the reference would be repeated for every word
   while (n >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + n - 8, 8);
-    if ((word & kNotBlankOrNul) != 0) break;
+    const std::uint64_t word = coding::DecodeFixed64({reinterpret_cast<const std::byte*>(text + n - 8), 8});
+    const std::uint64_t kept = word & kNotBlankOrNul;
+    if (kept != 0) {
+      // Byte i of the word sits at bits 8i: the highest set bit is in the last byte to keep.
+      const int last = (63 - std::countl_zero(kept)) / 8;
+      if (last < 7) nul |= ((word ^ kBlanks) >> (8 * (last + 1))) != 0;
+      nulFound = nul;
+      return n - 8 + static_cast<std::size_t>(last) + 1;
+    }
     nul |= word != kBlanks;
     n -= 8;
   }
@@ -100,6 +94,14 @@ void FixTextInPlace(char* text, std::size_t length) {
     nul |= text[n - 1] == '\0';
     --n;
   }
+  nulFound = nul;
+  return n;
+}
+
+// A text field already copied: blanks in place of trailing NULs, or NULL when only blanks are left.
+void FixTextInPlace(char* text, std::size_t length) {
+  bool nul = false;
+  const std::size_t n = TrimmedLength(text, length, nul);
   std::size_t blanks = 0;
   while (blanks < n && text[blanks] == ' ') ++blanks;
   if (blanks == n) {
@@ -284,7 +286,8 @@ void RecordTransfer::Build() {
       case OpKind::kNothing: break;
       case OpKind::kText: {
         const char* text = reinterpret_cast<const char*>(from);
-        const std::size_t n = std::min<std::size_t>(TrimmedLength(text, op.fromLength), op.cut);
+        bool nul = false;
+        const std::size_t n = std::min<std::size_t>(TrimmedLength(text, op.fromLength, nul), op.cut);
         std::size_t blanks = 0;
         while (blanks < n && text[blanks] == ' ') ++blanks;
         if (blanks == n) {
