@@ -5,10 +5,12 @@
 //            NULL pattern is outside every range and maps to itself).
 //   double   the text form rounds to 15 significant digits. A normal double whose shortest round-trip form
 //            has at most 15 digits is printed as that form and parsed back to itself (15 decimal digits
-//            always survive a trip through a double and back to 15 digits). -0.0 (printed "0"), subnormals, NaN and infinities
+//            survive a trip through a double and back). -0.0 (printed "0"), subnormals, NaN and infinities
 //            do not qualify and take the text rules.
 //   date     "yyyy-mm-dd" for years 1..9999 parses back to the same day; other days are refused there.
 //   logical  "True"/"False" from the true/false bytes, "" (NULL) from any other byte.
+// A run of such fields with the same widths on both sides, adjacent in both records, is copied at once and
+// each field is then fixed where it lies (text) or checked (double, date) and, if need be, assigned over.
 
 #include "shell/record_transfer.h"
 
@@ -71,7 +73,7 @@ bool TextFormKeeps(std::uint64_t bits) {
 }
 
 // Length without trailing blanks and NULs, eight bytes at a time: a byte is blank or NUL exactly when
-// its bits other than 0x20 are all clear. `nul` tells whether a NUL was among them.
+// its bits other than 0x20 are all clear. `nulFound` tells whether a NUL was among them.
 std::size_t TrimmedLength(const char* text, std::size_t length, bool& nulFound) {
   constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
   constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;

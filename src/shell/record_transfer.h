@@ -16,6 +16,7 @@
 //   Double/CurDouble -> Double/CurDouble              the bytes, when the 15-digit text form gives them back
 //   Date -> Date                                      the bytes, for 0001-01-01..9999-12-31 and NULL
 //   Logical -> Logical                                'T', 'F' or NULL
+// Adjacent fields of equal widths on both sides are copied as one block, then fixed in place.
 
 #include <cstddef>
 #include <cstdint>

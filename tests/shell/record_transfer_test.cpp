@@ -172,7 +172,9 @@ class RecordTransferTest : public ::testing::Test {
 };
 
 Assignment Source(int destination, int source) { return {plans::AssignRun::kSource, destination, source, {}, false}; }
-Assignment Text(int destination, std::string_view text) { return {plans::AssignRun::kText, destination, 0, text, false}; }
+Assignment Text(int destination, std::string_view text) {
+  return {plans::AssignRun::kText, destination, 0, text, false};
+}
 Assignment Logical(int destination, bool value) { return {plans::AssignRun::kLogical, destination, 0, {}, value}; }
 
 // One column pair, one value per run (a value the text rules refuse ends its run), two records each so
