@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/window_texts.h"
+#include "plans/windows.h"
 
 namespace plans {
 namespace {
@@ -24,21 +24,26 @@ constexpr std::array kSteps{
     Step{&kFromBOLD, &kToBOLD, kRecordCopy, p31x::kBOLD, "BOL Detail File Converted", 95},
 };
 
-constexpr std::array kWindowItems{
-    WindowItem{WindowItem::kLabel, "Label1",
-               "This program is used to convert the data files from \r\nQuarrow BOL Version 3.1x to Version 6.xx"},
-    WindowItem{WindowItem::kLabel, "Label4",
-               "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.5.xx", true},
-    WindowItem{WindowItem::kLabel, "Label2",
-               "Select the folder where Version 3.1x files exist. \r\nThey should be in: \r\n"
-               "C:\\Program Files\\Quarrow Bill of Lading 3"},
-    WindowItem{WindowItem::kPathFrom, "pathFrom"},
-    WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},
-    WindowItem{WindowItem::kLabel, "Label3", texts::kSelectV6},
-    WindowItem{WindowItem::kPathTo, "pathTo"},
-    WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
-    WindowItem{WindowItem::kButtons},
-};
+// As the 4.xx window, for 3.1x, with the status line in the normal font between the two folders.
+constexpr auto kWindowItems = windows::StatusLineAfter(
+    windows::WithTexts(
+        windows::k4xItems,
+        {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 3.1x to Version 6.xx"},
+         {"Label4", "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.5.xx"},
+         {"Label2", "Select the folder where Version 3.1x files exist. \r\nThey should be in: \r\n"
+                    "C:\\Program Files\\Quarrow Bill of Lading 3"}}),
+    WindowItem::kPathFrom);
+
+constexpr WindowSpec kWindow = [] {
+  WindowSpec w = windows::k4x;
+  w.caption = "Conversion of Data Files from 3.1x - 6.xx";
+  w.items = kWindowItems;
+  w.pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 3";
+  w.statusPointSize = 8;
+  w.convertButtonName = "Office97Button1";
+  w.exitButtonName = "Office97Button2";
+  return w;
+}();
 
 constexpr Plan kPlan{
     .program = "upgrade31x",
@@ -46,19 +51,7 @@ constexpr Plan kPlan{
     .steps = kSteps,
     .completion = Completion::kWithMessage,
     .closingMessage = "All Files have been Converted !!",
-    .window =
-        {
-            .caption = "Conversion of Data Files from 3.1x - 6.xx",
-            .items = kWindowItems,
-            .hidden = {},
-            .pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 3",
-            .pathToStartWithLast = true,
-            .statusPointSize = 8,
-            .statusCentred = false,
-            .statusVisible = true,
-            .convertButtonName = "Office97Button1",
-            .exitButtonName = "Office97Button2",
-        },
+    .window = kWindow,
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/window_texts.h"
+#include "plans/windows.h"
 
 namespace plans {
 namespace {
@@ -47,20 +47,6 @@ constexpr std::array kSteps{
     Step{&kFromThir, &kToThir, kBulkCopy, {}, "Third Party Billing File Converted", 99},
 };
 
-constexpr std::array kWindowItems{
-    WindowItem{WindowItem::kLabel, "Label1",
-               "This program is used to convert the data files from \r\nQuarrow BOL Version 4.xx to Version 6.xx"},
-    WindowItem{WindowItem::kLabel, "Label4", texts::kWarningV6, true},
-    WindowItem{WindowItem::kLabel, "Label2",
-               "Select the folder where Version 4.xx files exist. \r\nThey should be in: \r\n"
-               "C:\\Program Files\\Quarrow Bill of Lading 4"},
-    WindowItem{WindowItem::kPathFrom, "pathFrom"},
-    WindowItem{WindowItem::kLabel, "Label3", texts::kSelectV6},
-    WindowItem{WindowItem::kPathTo, "pathTo"},
-    WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
-    WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},
-    WindowItem{WindowItem::kButtons},
-};
 
 constexpr Plan kPlan{
     .program = "upgrade4x",
@@ -68,19 +54,7 @@ constexpr Plan kPlan{
     .steps = kSteps,
     .completion = Completion::kWithoutMessage,
     .closingMessage = {},
-    .window =
-        {
-            .caption = "Conversion of Data Files from 4.xx - 6.xx",
-            .items = kWindowItems,
-            .hidden = {},
-            .pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 4",
-            .pathToStartWithLast = true,
-            .statusPointSize = 10,
-            .statusCentred = false,
-            .statusVisible = true,
-            .convertButtonName = "btnConvert",
-            .exitButtonName = "btnExit",
-        },
+    .window = windows::k4x,
 };
 
 }  // namespace

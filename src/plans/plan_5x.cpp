@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/window_texts.h"
+#include "plans/windows.h"
 
 namespace plans {
 namespace {
@@ -34,20 +34,21 @@ constexpr std::array kSteps{
     Step{&kFromThir, &kToThir, kBulkCopy, {}, "Third Party Billing File Converted", 99},
 };
 
-constexpr std::array kWindowItems{
-    WindowItem{WindowItem::kLabel, "Label1",
-               "This program is used to convert the data files from \r\nQuarrow BOL Version 5.xx to Version 6.xx"},
-    WindowItem{WindowItem::kLabel, "Label4", texts::kWarningV6, true},
-    WindowItem{WindowItem::kLabel, "Label2",
-               "Select the folder where Version 5.xx files exist. \r\nThey should be in: \r\n"
-               "C:\\Program Files\\Quarrow Bill of Lading 5\\data"},
-    WindowItem{WindowItem::kPathFrom, "pathFrom"},
-    WindowItem{WindowItem::kLabel, "Label3", texts::kSelectV6},
-    WindowItem{WindowItem::kPathTo, "pathTo"},
-    WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
-    WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},
-    WindowItem{WindowItem::kButtons},
-};
+// As the 4.xx window, for 5.xx and with the status line centred.
+constexpr auto kWindowItems = windows::WithTexts(
+    windows::k4xItems,
+    {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 5.xx to Version 6.xx"},
+     {"Label2", "Select the folder where Version 5.xx files exist. \r\nThey should be in: \r\n"
+                "C:\\Program Files\\Quarrow Bill of Lading 5\\data"}});
+
+constexpr WindowSpec kWindow = [] {
+  WindowSpec w = windows::k4x;
+  w.caption = "Conversion of Data Files from 5.xx - 6.xx";
+  w.items = kWindowItems;
+  w.pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 5\\data";
+  w.statusCentred = true;
+  return w;
+}();
 
 constexpr Plan kPlan{
     .program = "upgrade5x",
@@ -55,19 +56,7 @@ constexpr Plan kPlan{
     .steps = kSteps,
     .completion = Completion::kWithoutMessage,
     .closingMessage = {},
-    .window =
-        {
-            .caption = "Conversion of Data Files from 5.xx - 6.xx",
-            .items = kWindowItems,
-            .hidden = {},
-            .pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 5\\data",
-            .pathToStartWithLast = true,
-            .statusPointSize = 10,
-            .statusCentred = true,
-            .statusVisible = true,
-            .convertButtonName = "btnConvert",
-            .exitButtonName = "btnExit",
-        },
+    .window = kWindow,
 };
 
 }  // namespace
