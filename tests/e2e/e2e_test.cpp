@@ -74,6 +74,7 @@ struct Scenario {
   bool prefixOnly = false;
   void (*prepareSource)(const fs::path&) = nullptr;
   void (*prepareDestination)(const fs::path&) = nullptr;
+  bool failsAfterEmptying = false;   // the failing step emptied its destination before its first record failed
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -272,11 +273,17 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     CheckConverted(step, sources[i], before[i],
                    ReadTable(to, step.destination, step.bulk ? Reading::kLenient : Reading::kStrict));
   }
+  if (s.failsAfterEmptying) {
+    const StepFacts& failing = facts.steps[finished];
+    EXPECT_TRUE(ReadTable(to, failing.destination, Reading::kStrict).rows.empty())
+        << failing.destination << " should be emptied and hold no record";
+  }
   // Every other file of the 6.xx folder, the failing step's table among them, is as it was.
   const auto destNow = ReadFolder(to);
   for (const auto& entry : destBytes) {
     const std::string& file = entry.first;
-    const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(finished),
+    const std::size_t changed = s.failsAfterEmptying ? finished + 1 : finished;
+    const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(changed),
                                        [&](const StepFacts& step) { return NamesTable(file, step.destination); });
     if (!converted) {
       EXPECT_TRUE(destNow.contains(file) && destNow.at(file) == entry.second) << file << " changed";
@@ -306,6 +313,10 @@ const Scenario kScenarios[] = {
     {"upgrade31x_given_30x", plans::Plan31x, Facts31x, tools::Release::k30x, 5, "fromdft: ", true},
     {"upgrade252_given_211", plans::Plan252, Facts252, tools::Release::k211, 2,
      "FromConsignedto: Field 'BSpecInst' not found."},
+    // A 3.1x descriptions table holds every 3.0x column by name, but its second column is not one of them:
+    // the step empties its destination and fails at the first record it reads.
+    {"upgrade30x_given_31x", plans::Plan30x, Facts30x, tools::Release::k31x, 6,
+     "FromDesc: Column 2 is not part of the table's layout.", false, nullptr, nullptr, true},
     {"upgrade211_given_252", plans::Plan211, Facts211, tools::Release::k252, 4, "FromCtl: Field 'Regno' not found."},
 };
 
