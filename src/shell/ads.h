@@ -80,7 +80,7 @@ class AdsTable {
   void AssignText(int number, std::string_view text);
   void AssignLogical(int number, bool value);
 
-  // Live records read or written by the store since the table opened (for run summaries).
+  // Live records the table holds now (for run summaries).
   std::uint64_t RecordCount() const;
   // Index files the store moved aside.
   std::vector<std::string> MovedIndexFiles() const;
