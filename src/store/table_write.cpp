@@ -16,6 +16,29 @@ namespace store {
 
 using Kind = StoreError::Kind;
 
+namespace {
+
+// Writes the NULL pattern of a field whose "no value" lives in the record bytes. False for blob columns
+// (their NULL is a staged empty blob), AutoInc columns (never NULL) and types this store cannot write.
+bool WriteNullPattern(AdtType type, std::span<std::byte> f) {
+  switch (type) {
+    case AdtType::kCharacter:
+    case AdtType::kCICharacter:
+    case AdtType::kDate:
+    case AdtType::kTimeStamp: std::fill(f.begin(), f.end(), std::byte{0}); return true;
+    case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; return true;
+    case AdtType::kInteger:
+    case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); return true;
+    case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); return true;
+    case AdtType::kDouble:
+    case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); return true;
+    case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void Table::Impl::RequireWritable(const char* what) const {
   if (mode != OpenMode::kExclusive) {
     Fail(Kind::kUsage, "'" + FileName() + "' is open for reading only and cannot " + what);
@@ -142,21 +165,9 @@ void Table::StartNew() {
   Impl& t = *impl_;
   t.RequireWritable("take new records");
   if (t.nullRecord.empty()) {
-    // Zero bytes are NULL for text, dates and blobs; the other types have their own NULL pattern.
+    // Zero bytes are NULL for blobs and what AutoInc numbering overwrites; every other type gets its pattern.
     t.nullRecord.assign(t.header.recordLength, std::byte{0});
-    for (const ColumnInfo& c : t.columns) {
-      auto f = std::span(t.nullRecord).subspan(c.offset, c.length);
-      switch (c.type) {
-        case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
-        case AdtType::kInteger:
-        case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
-        case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
-        case AdtType::kDouble:
-        case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
-        case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
-        default: break;
-      }
-    }
+    for (const ColumnInfo& c : t.columns) WriteNullPattern(c.type, std::span(t.nullRecord).subspan(c.offset, c.length));
   }
   t.record = t.nullRecord;  // same size every time: no allocation after the first record
   for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
@@ -181,18 +192,9 @@ void Table::EditFirst() {
 void Table::SetNull(int col) {
   Impl& t = *impl_;
   auto f = t.FieldForWrite(col, {}, "SetNull");
-  switch (t.columns[static_cast<std::size_t>(col)].type) {
-    case AdtType::kCharacter:
-    case AdtType::kCICharacter:
-    case AdtType::kDate:
-    case AdtType::kTimeStamp: std::fill(f.begin(), f.end(), std::byte{0}); break;
-    case AdtType::kLogical: f[0] = std::byte{codec::kLogicalNull}; break;
-    case AdtType::kInteger:
-    case AdtType::kTime: coding::EncodeFixed32(f, static_cast<std::uint32_t>(codec::kNullInt32)); break;
-    case AdtType::kShortInt: coding::EncodeFixed16(f, static_cast<std::uint16_t>(codec::kNullInt16)); break;
-    case AdtType::kDouble:
-    case AdtType::kCurDouble: coding::EncodeFixed64(f, codec::kNullDoubleBits); break;
-    case AdtType::kMoney: coding::EncodeFixed64(f, static_cast<std::uint64_t>(codec::kNullMoney)); break;
+  const AdtType type = t.columns[static_cast<std::size_t>(col)].type;
+  if (WriteNullPattern(type, f)) return;
+  switch (type) {
     case AdtType::kMemo:
     case AdtType::kBinary:
     case AdtType::kImage: t.stagedBlobs[static_cast<std::size_t>(col)] = std::string(); break;
