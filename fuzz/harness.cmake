@@ -1,0 +1,16 @@
+# The fuzz harness and its replay program, shared by the libFuzzer build (fuzz/) and the normal test build
+# (tests/fuzzcases/), which replays saved inputs without libFuzzer.
+#   fuzz_harness  a table file and its memo file from bytes, opened and read completely
+#   fuzz_replay   feeds saved inputs (or every fixture table) to the same harness
+if(NOT TARGET fuzz_harness)
+  add_library(fuzz_harness STATIC ${CMAKE_SOURCE_DIR}/fuzz/table_harness.cpp)
+  target_include_directories(fuzz_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(fuzz_harness PUBLIC store)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/src/shell/field_text.cpp)
+    target_link_libraries(fuzz_harness PUBLIC shell_core)
+    target_compile_definitions(fuzz_harness PRIVATE UPGRADE_FUZZ_TEXT_RULES=1)
+  endif()
+
+  add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+  target_link_libraries(fuzz_replay PRIVATE fuzz_harness)
+endif()
