@@ -3,20 +3,40 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
 namespace shell::qt {
+namespace {
+
+// A tool button that Enter and keypad Enter press too, like Space, as the window's push buttons.
+class BrowseButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+      click();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
 
 FolderField::FolderField(const QString& name, bool startWithLast, QWidget* parent)
-    : QWidget(parent), startWithLast_(startWithLast), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {
+    : QWidget(parent), startWithLast_(startWithLast), edit_(new QLineEdit(this)), browse_(new BrowseButton(this)) {
   setObjectName(name);
   edit_->setObjectName(name + QStringLiteral("Edit"));
   browse_->setObjectName(name + QStringLiteral("Browse"));
   browse_->setText(QStringLiteral("..."));
   browse_->setToolTip(QStringLiteral("Browse"));
-  // The button belongs to the field: it is clicked, never tabbed to.
-  browse_->setFocusPolicy(Qt::NoFocus);
+  // Keyboard users reach the picker by Tab: the button follows its field in the focus chain. A mouse
+  // click leaves the focus where it was.
+  browse_->setFocusPolicy(Qt::TabFocus);
   setFocusProxy(edit_);
 
   auto* layout = new QHBoxLayout(this);

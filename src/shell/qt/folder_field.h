@@ -1,6 +1,7 @@
 #pragma once
 // An editable folder field with a browse button that opens the system's folder picker. The field's
-// object name is the component name ("pathFrom", "pathTo"); the keyboard focus goes to its text.
+// object name is the component name ("pathFrom", "pathTo"); the keyboard focus goes to its text, and Tab
+// moves on to its browse button, which Space or Enter presses.
 
 #include <QString>
 #include <QWidget>

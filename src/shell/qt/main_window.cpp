@@ -13,6 +13,7 @@
 #include "shell/ads_ini.h"
 #include "shell/qt/folder_field.h"
 #include "shell/qt/gradient_background.h"
+#include "shell/qt/program_icon.h"
 
 namespace shell::qt {
 namespace {
@@ -87,8 +88,11 @@ class InputBlocker : public QObject {
 }  // namespace
 
 void ApplyApplicationTitle(const plans::Plan& plan) {
+  // The title stays out of Qt's application display name: the platforms append that to every window
+  // title (" \u2014 <name>"), and each title must read exactly as the program states it. The standard
+  // error report carries the title in its box title instead.
   QCoreApplication::setApplicationName(ToQString(plan.program));
-  QGuiApplication::setApplicationDisplayName(ToQString(plan.applicationTitle));
+  QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
@@ -96,6 +100,12 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, Q
   const plans::WindowSpec& look = plan.window;
   setObjectName(QStringLiteral("fmmain"));
   setWindowTitle(ToQString(look.caption));
+  // The window has a fixed size: minimize and close, no maximize.
+  // Window managers that name a minimized window or its task bar entry by the icon text show the
+  // application title there.
+  setWindowIconText(ToQString(plan.applicationTitle));
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
 
   auto* outer = new QVBoxLayout(this);
@@ -197,7 +207,11 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         convert_->setObjectName(ToQString(look.convertButtonName));
         exit_ = new QPushButton(QStringLiteral("Exit"), background);
         exit_->setObjectName(ToQString(look.exitButtonName));
-        for (QPushButton* button : {convert_, exit_}) button->setStyleSheet(QLatin1String(kButtonStyle));
+        for (QPushButton* button : {convert_, exit_}) {
+          button->setStyleSheet(QLatin1String(kButtonStyle));
+          // Enter and keypad Enter press the focused button, as Space does.
+          button->setAutoDefault(true);
+        }
         auto* row = new QHBoxLayout;
         row->addWidget(convert_);
         row->addStretch(1);
@@ -222,16 +236,29 @@ std::string MainWindow::PathToText() { return pathTo_->text().toStdString(); }
 void MainWindow::SetStatusText(std::string_view text) {
   status_->setText(ToQString(text));
   status_->repaint();
+  KeepPainted();
 }
 
 void MainWindow::ShowProgressBar() {
   progressBar_->show();
   progressBar_->repaint();
+  KeepPainted();
 }
 
 void MainWindow::SetProgress(int value) {
   progressBar_->setValue(value);
   progressBar_->repaint();
+  KeepPainted();
+}
+
+// The run holds the thread, so the window system's requests would wait for its end: parts of the window
+// that another window uncovered would stay blank. Paint and expose requests go through here; the user's
+// input stays queued, and the blocker drops it when the run ends.
+void MainWindow::KeepPainted() {
+  if (painting_) return;
+  painting_ = true;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  painting_ = false;
 }
 
 void MainWindow::ShowMessage(MessageKind kind, std::string_view title, std::string_view text) {

@@ -5,7 +5,8 @@
 // Lifecycle: the destination folder setting is read when the window is first shown, before it becomes
 // visible, and written back (the value read, whole) when the window closes, whether by Exit or by the close
 // box. A run executes inside the Convert click; until it returns the window takes no input, while the
-// status line and the bar repaint after every step.
+// status line and the bar repaint after every step, and so does whatever the window system asks to be
+// painted again.
 
 #include <QWidget>
 
@@ -25,7 +26,8 @@ namespace shell::qt {
 
 class FolderField;
 
-// Sets what the task bar and the standard error report call the program.
+// Names the program to the window system (its window class) and gives its windows the program icon. The
+// application title itself is passed to the standard error report by the run.
 void ApplyApplicationTitle(const plans::Plan& plan);
 
 class MainWindow : public QWidget, public View {
@@ -51,6 +53,8 @@ class MainWindow : public QWidget, public View {
  private:
   void BuildItems(QWidget* background, std::span<const plans::WindowItem> items);
   void Convert();
+  // Lets pending paint requests through during a run; never user input, never re-entered.
+  void KeepPainted();
   // Writes the setting once; with report, a failure is shown by the standard error report.
   void SaveSetting(bool report);
 
@@ -59,6 +63,7 @@ class MainWindow : public QWidget, public View {
   std::optional<std::string> settingRead_;  // set when the window is first shown
   bool settingSaved_ = false;
   bool running_ = false;
+  bool painting_ = false;
 
   FolderField* pathFrom_ = nullptr;
   FolderField* pathTo_ = nullptr;
