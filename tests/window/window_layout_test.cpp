@@ -1,4 +1,6 @@
-// What each program's window shows when it opens, checked against the texts as the programs must show them.
+// What each program's window shows when it opens, checked against the program's own window data (the plan
+// tests hold those texts to the letter): titles as the window manager shows them, texts, colours, order,
+// controls, the window's frame buttons and icon, and the keyboard's way through the window.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -24,145 +27,13 @@ namespace {
 using shell::qt::FolderField;
 using shell::qt::MainWindow;
 using windowtest::Find;
+using windowtest::ShownTitle;
 
-constexpr const char* kWarning6 =
-    "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.6.xx";
-constexpr const char* kSelect6 = "Select the folder where Version 6.xx files exist.";
-
-struct Label {
-  const char* name;
-  const char* text;
-  bool warning = false;
-};
-
-struct Expected {
-  const plans::Plan& (*plan)();
-  const char* title;
-  const char* caption;
-  std::vector<Label> labels;
-  std::vector<const char*> order;  // components top to bottom; the buttons come last, side by side
-  std::vector<const char*> hidden;
-  const char* pathFrom;
-  const char* convert;
-  const char* exit;
-  int statusPointSize;
-  bool statusCentred;
-  bool statusVisible;
-  bool pathToPickerOnField;
-};
-
-const std::vector<Expected>& Deliverables() {
-  static const std::vector<Expected> rows{
-      {plans::Plan4x,
-       "Quarrow BOL Data Conversion Program v 4.xx - 6.xx",
-       "Conversion of Data Files from 4.xx - 6.xx",
-       {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 4.xx to Version 6.xx"},
-        {"Label4", kWarning6, true},
-        {"Label2",
-         "Select the folder where Version 4.xx files exist. \r\nThey should be in: \r\n"
-         "C:\\Program Files\\Quarrow Bill of Lading 4"},
-        {"Label3", kSelect6}},
-       {"Label1", "Label4", "Label2", "pathFrom", "Label3", "pathTo", "ProgressBar1", "TxtFileConverted"},
-       {},
-       "C:\\Program Files\\Quarrow Bill of Lading 4",
-       "btnConvert",
-       "btnExit",
-       10,
-       false,
-       true,
-       true},
-      {plans::Plan5x,
-       "Quarrow BOL Data Conversion Program v 5.xx - 6.xx",
-       "Conversion of Data Files from 5.xx - 6.xx",
-       {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 5.xx to Version 6.xx"},
-        {"Label4", kWarning6, true},
-        {"Label2",
-         "Select the folder where Version 5.xx files exist. \r\nThey should be in: \r\n"
-         "C:\\Program Files\\Quarrow Bill of Lading 5\\data"},
-        {"Label3", kSelect6}},
-       {"Label1", "Label4", "Label2", "pathFrom", "Label3", "pathTo", "ProgressBar1", "TxtFileConverted"},
-       {},
-       "C:\\Program Files\\Quarrow Bill of Lading 5\\data",
-       "btnConvert",
-       "btnExit",
-       10,
-       true,
-       true,
-       true},
-      {plans::Plan31x,
-       "Quarrow BOL Data Conversion Program v 3.1x - 6.xx",
-       "Conversion of Data Files from 3.1x - 6.xx",
-       {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 3.1x to Version 6.xx"},
-        {"Label4", "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.5.xx", true},
-        {"Label2",
-         "Select the folder where Version 3.1x files exist. \r\nThey should be in: \r\n"
-         "C:\\Program Files\\Quarrow Bill of Lading 3"},
-        {"Label3", kSelect6}},
-       {"Label1", "Label4", "Label2", "pathFrom", "TxtFileConverted", "Label3", "pathTo", "ProgressBar1"},
-       {},
-       "C:\\Program Files\\Quarrow Bill of Lading 3",
-       "Office97Button1",
-       "Office97Button2",
-       8,
-       false,
-       true,
-       true},
-      {plans::Plan30x,
-       "Quarrow BOL Data Conversion Program v 3.0x - 6.x",
-       "Conversion of Data Files from 3.0x - 6.xx",
-       {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 3.0x to Version 6.xx"},
-        {"Label4", kWarning6, true},
-        {"Label2",
-         "Select the folder where Version 3.0x files exist. \r\nThey should be in: \r\n"
-         "C:\\Program Files\\Quarrow Bill of Lading 3"},
-        {"Label3", kSelect6}},
-       {"Label1", "Label4", "Label2", "pathFrom", "TxtFileConverted", "Label3", "pathTo", "ProgressBar1"},
-       {},
-       "C:\\Program Files\\Quarrow Bill of Lading 3",
-       "Office97Button1",
-       "Office97Button2",
-       8,
-       false,
-       true,
-       true},
-      {plans::Plan252,
-       "Quarrow BOL Data Conversion Program v2.52 - 6.xx",
-       "Conversion of Data Files from 2.52 - 6.xx",
-       {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 2.52 to Version 6.xx"},
-        {"Label2", "Select the folder where Version 2.52 files exist."},
-        {"Label3", kSelect6}},
-       {"Label1", "Label2", "pathFrom", "Label3", "pathTo", "ProgressBar1", "TxtFileConverted"},
-       {},
-       "C:\\Program Files\\Quarrow Bill of Lading",
-       "Office97Button1",
-       "Office97Button2",
-       8,
-       false,
-       true,
-       false},
-      {plans::Plan211,
-       "Quarrow BOL Data Conversion Program v2.11 - 6.x",
-       "Conversion of Data Files from 2.11 - 6.xx",
-       {{"Label4", "This program is used to convert the data files from \r\nQuarrow BOL Version 2.11 to Version 6.xx"},
-        {"Label5", kWarning6, true},
-        {"Label6",
-         "Select the folder where Version 2.11 files exist. \r\nThey should be in: \r\n"
-         "C:\\Program Files\\Quarrow Bill of Lading"},
-        {"Label7", kSelect6}},
-       {"Label4", "Label5", "Label6", "pathFrom", "Label7", "pathTo", "ProgressBar1"},
-       {"Label1", "Label2", "Label3", "TxtFileConverted"},
-       "C:\\Program Files\\Quarrow Bill of Lading",
-       "Office97Button1",
-       "Office97Button2",
-       8,
-       false,
-       false,
-       false},
-  };
-  return rows;
+QString Shown(std::string_view stored) {
+  return QString::fromUtf8(stored.data(), static_cast<qsizetype>(stored.size())).replace("\r\n", "\n");
 }
 
-QString Shown(const char* stored) { return QString::fromLatin1(stored).replace("\r\n", "\n"); }
+std::string Name(std::string_view name) { return std::string(name); }
 
 int Top(const QWidget& window, const QWidget* widget) { return widget->mapTo(&window, QPoint(0, 0)).y(); }
 
@@ -173,17 +44,25 @@ class WindowLayout : public ::testing::Test {
 };
 
 TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
-  for (const Expected& e : Deliverables()) {
-    const plans::Plan& plan = e.plan();
-    SCOPED_TRACE(std::string(plan.program));
-    shell::qt::ApplyApplicationTitle(plan);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), e.title);
+  for (const plans::Plan* plan : plans::AllPlans()) {
+    const plans::WindowSpec& look = plan->window;
+    SCOPED_TRACE(std::string(plan->program));
+    shell::qt::ApplyApplicationTitle(*plan);
+    EXPECT_EQ(QCoreApplication::applicationName().toStdString(), plan->program);
 
-    MainWindow window(plan, ini());
+    MainWindow window(*plan, ini());
     EXPECT_EQ(window.objectName(), "fmmain");
-    EXPECT_EQ(window.windowTitle().toStdString(), e.caption);
+    EXPECT_EQ(ShownTitle(window), look.caption);
+    EXPECT_EQ(window.windowIconText().toStdString(), plan->applicationTitle);
     EXPECT_EQ(window.font().family(), "MS Sans Serif");
     EXPECT_EQ(window.font().pointSize(), 8);
+
+    // A window of fixed size offers minimize and close, not maximize, and wears the program icon.
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(window.windowIcon().isNull());
 
     auto* bar = Find<QProgressBar>(window, "ProgressBar1");
     ASSERT_NE(bar, nullptr);
@@ -193,40 +72,41 @@ TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-    for (const Label& label : e.labels) {
-      SCOPED_TRACE(label.name);
-      auto* widget = Find<QLabel>(window, label.name);
-      ASSERT_NE(widget, nullptr);
-      EXPECT_EQ(widget->text(), Shown(label.text));
-      EXPECT_TRUE(widget->isVisible());
-      EXPECT_EQ(widget->palette().color(QPalette::WindowText), label.warning ? QColor(Qt::yellow) : QColor(Qt::white));
-      EXPECT_FALSE(widget->autoFillBackground());
-    }
-    for (const char* name : e.hidden) {
-      SCOPED_TRACE(name);
-      auto* widget = Find(window, name);
-      ASSERT_NE(widget, nullptr);
-      EXPECT_FALSE(widget->isVisible());
-    }
-    EXPECT_NE(Find(window, "vg2Background1"), nullptr);
-    EXPECT_EQ(Find(window, "vg2Background2") != nullptr, !e.hidden.empty());
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
 
     // Top to bottom in the listed order, then the two buttons side by side, Convert on the left.
-    auto* convert = Find<QPushButton>(window, e.convert);
-    auto* exit = Find<QPushButton>(window, e.exit);
+    int previous = -1;
+    for (const plans::WindowItem& item : look.items) {
+      if (item.kind == plans::WindowItem::kButtons) continue;
+      SCOPED_TRACE(Name(item.name));
+      QWidget* widget = Find(window, Name(item.name).c_str());
+      ASSERT_NE(widget, nullptr);
+      EXPECT_GT(Top(window, widget), previous);
+      previous = Top(window, widget);
+      if (item.kind != plans::WindowItem::kLabel) continue;
+      auto* label = qobject_cast<QLabel*>(widget);
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), Shown(item.text));
+      EXPECT_TRUE(label->isVisible());
+      EXPECT_EQ(label->palette().color(QPalette::WindowText), item.warning ? QColor(Qt::yellow) : QColor(Qt::white));
+      EXPECT_FALSE(label->autoFillBackground());
+    }
+    for (const plans::WindowItem& item : look.hidden) {
+      SCOPED_TRACE(Name(item.name));
+      auto* label = Find<QLabel>(window, Name(item.name).c_str());
+      ASSERT_NE(label, nullptr);
+      EXPECT_EQ(label->text(), Shown(item.text));
+      EXPECT_FALSE(label->isVisible());
+    }
+    EXPECT_NE(Find(window, "vg2Background1"), nullptr);
+    EXPECT_EQ(Find(window, "vg2Background2") != nullptr, !look.hidden.empty());
+
+    auto* convert = Find<QPushButton>(window, Name(look.convertButtonName).c_str());
+    auto* exit = Find<QPushButton>(window, Name(look.exitButtonName).c_str());
     ASSERT_NE(convert, nullptr);
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(convert->text(), "Convert");
     EXPECT_EQ(exit->text(), "Exit");
-    int previous = -1;
-    for (const char* name : e.order) {
-      SCOPED_TRACE(name);
-      QWidget* widget = Find(window, name);
-      ASSERT_NE(widget, nullptr);
-      EXPECT_GT(Top(window, widget), previous);
-      previous = Top(window, widget);
-    }
     EXPECT_GT(Top(window, convert), previous);
     EXPECT_EQ(Top(window, convert), Top(window, exit));
     EXPECT_LT(convert->x(), exit->x());
@@ -234,18 +114,18 @@ TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
     auto* status = Find<QLabel>(window, "TxtFileConverted");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), "");
-    EXPECT_EQ(status->isVisible(), e.statusVisible);
-    EXPECT_EQ(status->font().pointSize(), e.statusPointSize);
-    EXPECT_EQ(bool(status->alignment() & Qt::AlignHCenter), e.statusCentred);
+    EXPECT_EQ(status->isVisible(), look.statusVisible);
+    EXPECT_EQ(status->font().pointSize(), look.statusPointSize);
+    EXPECT_EQ(bool(status->alignment() & Qt::AlignHCenter), look.statusCentred);
 
     auto* pathFrom = Find<FolderField>(window, "pathFrom");
     auto* pathTo = Find<FolderField>(window, "pathTo");
     ASSERT_NE(pathFrom, nullptr);
     ASSERT_NE(pathTo, nullptr);
-    EXPECT_EQ(pathFrom->text().toStdString(), e.pathFrom);
+    EXPECT_EQ(pathFrom->text().toStdString(), look.pathFromInitial);
     EXPECT_EQ(pathFrom->PickerStartFolder(), pathFrom->text());
     pathTo->setText("/data/v6");
-    EXPECT_EQ(pathTo->PickerStartFolder(), e.pathToPickerOnField ? "/data/v6" : "");
+    EXPECT_EQ(pathTo->PickerStartFolder(), look.pathToStartWithLast ? "/data/v6" : "");
     pathTo->setText("");
     EXPECT_EQ(pathTo->PickerStartFolder(), "");
 
@@ -255,25 +135,35 @@ TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
   }
 }
 
+// Convert holds the focus; Tab takes the designed order (Convert, Exit, pathFrom, pathTo), and each
+// folder field's browse button follows its field, so the pickers open from the keyboard too.
 TEST_F(WindowLayout, ConvertHoldsTheFocusAndTabFollowsTheDesignedOrder) {
-  MainWindow window(plans::Plan5x(), ini());
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const plans::Plan* plan : plans::AllPlans()) {
+    SCOPED_TRACE(std::string(plan->program));
+    MainWindow window(*plan, ini());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-  const std::vector<QWidget*> order{
-      Find(window, "btnConvert"),
-      Find(window, "btnExit"),
-      Find<FolderField>(window, "pathFrom")->edit(),
-      Find<FolderField>(window, "pathTo")->edit(),
-      Find(window, "btnConvert"),
-  };
-  for (QWidget* expected : order) {
-    SCOPED_TRACE(expected->objectName().toStdString());
-    EXPECT_EQ(QApplication::focusWidget(), expected);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* pathFrom = Find<FolderField>(window, "pathFrom");
+    auto* pathTo = Find<FolderField>(window, "pathTo");
+    QWidget* convert = Find(window, Name(plan->window.convertButtonName).c_str());
+    const std::vector<QWidget*> order{
+        convert,
+        Find(window, Name(plan->window.exitButtonName).c_str()),
+        pathFrom->edit(),
+        pathFrom->browseButton(),
+        pathTo->edit(),
+        pathTo->browseButton(),
+        convert,
+    };
+    for (QWidget* expected : order) {
+      SCOPED_TRACE(expected->objectName().toStdString());
+      EXPECT_EQ(QApplication::focusWidget(), expected);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    window.close();
   }
-  window.close();
 }
 
 }  // namespace

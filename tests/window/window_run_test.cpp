@@ -1,7 +1,10 @@
-// A run started by the Convert button, as the window shows it: the bar, the status line, the boxes, the
-// focus and the Convert button. Runs go over real tables in temporary folders.
+// A run started by the Convert button, as the window shows it: the bar, the status line, the boxes with
+// their titles as shown, the focus and the Convert button; the keyboard's Enter and the folder pickers;
+// painting during a run. Runs go over real tables in temporary folders.
 
 #include <gtest/gtest.h>
+
+#include <qpa/qwindowsysteminterface.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +29,7 @@ using shell::qt::FolderField;
 using shell::qt::MainWindow;
 using windowtest::BoxAnswerer;
 using windowtest::Find;
+using windowtest::PickerAnswerer;
 
 class WindowRun : public ::testing::Test {
  protected:
@@ -36,6 +41,8 @@ class WindowRun : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(from);
     std::filesystem::create_directories(to);
+    // As the program does at its start: message box titles are checked as the window manager shows them.
+    shell::qt::ApplyApplicationTitle(tiny::kWithoutMessage);
   }
 
   // Shows the window with both folder fields pointing at the test's folders.
@@ -127,6 +134,108 @@ TEST_F(WindowRun, FailureInAStepIsTheStandardErrorReport) {
   EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "Alpha File Converted");
   EXPECT_EQ(Find<QProgressBar>(window, "ProgressBar1")->value(), 50);
   EXPECT_TRUE(Find(window, "btnConvert")->isVisible());
+  window.close();
+}
+
+TEST_F(WindowRun, EnterAndKeypadEnterPressTheFocusedButton) {
+  // Convert holds the focus when the window opens, Exit after a completion without a closing message.
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "keypad Enter");
+    tiny::MakeTables(from, to, {"ann"});
+    BoxAnswerer answerer;
+    MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+    Open(window);
+    ASSERT_EQ(QApplication::focusWidget(), Find(window, "btnConvert"));
+    QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "All Files Converted");
+
+    ASSERT_EQ(QApplication::focusWidget(), Find(window, "btnExit"));
+    QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(answerer.boxes.empty());
+    std::filesystem::remove_all(from);
+    std::filesystem::remove_all(to);
+    SetUp();
+  }
+}
+
+TEST_F(WindowRun, EachFolderPickerOpensFromTheKeyboard) {
+  // Tab from a field reaches its browse button; Space, Enter or keypad Enter opens the picker on the
+  // field's folder, and the folder chosen replaces the field's text.
+  const std::filesystem::path chosen = root / "chosen";
+  std::filesystem::create_directories(chosen);
+  struct Case {
+    const char* field;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Case& c : {Case{"pathFrom", Qt::Key_Return, Qt::NoModifier}, Case{"pathTo", Qt::Key_Enter, Qt::KeypadModifier},
+                        Case{"pathFrom", Qt::Key_Space, Qt::NoModifier}}) {
+    SCOPED_TRACE(std::string(c.field) + " " + QTest::toString(c.key));
+    PickerAnswerer answerer(QString::fromStdString(chosen.string()));
+    MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+    Open(window);
+    auto* field = Find<FolderField>(window, c.field);
+    const std::string folder = field->text().toStdString();
+    field->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), field->browseButton());
+    QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+
+    ASSERT_EQ(answerer.pickers.size(), 1u);
+    EXPECT_EQ(answerer.pickers[0].folder, folder);
+    EXPECT_EQ(answerer.pickers[0].title, answerer.pickers[0].ownTitle);  // nothing appended
+    EXPECT_FALSE(answerer.pickers[0].title.empty());
+    EXPECT_EQ(field->text().toStdString(), chosen.string());
+    window.close();
+  }
+}
+
+TEST_F(WindowRun, ARunRepaintsWhatTheWindowSystemAsksForButTakesNoInput) {
+  // A display server queues an expose (another window moved away) and a click on Exit while the run holds
+  // the thread. The expose is painted before the run ends; the click never arrives.
+  tiny::MakeTables(from, to, {"ann", "bob"});
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  Open(window);
+  auto* bar = Find<QProgressBar>(window, "ProgressBar1");
+  auto* status = Find<QLabel>(window, "TxtFileConverted");
+  auto* exit = Find<QPushButton>(window, "btnExit");
+  auto midRun = [&] { return bar->isVisible() && status->text() != "All Files Converted"; };
+
+  struct Recorder : QObject {
+    std::function<bool()> midRun;
+    QWidget* background = nullptr;
+    int paintsMidRun = 0;
+    int inputMidRun = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched == background && midRun()) ++paintsMidRun;
+      if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) && midRun()) {
+        ++inputMidRun;
+      }
+      return false;
+    }
+  } recorder;
+  recorder.midRun = midRun;
+  recorder.background = Find(window, "vg2Background1");
+  qApp->installEventFilter(&recorder);
+
+  QWindow* handle = window.windowHandle();
+  const QPointF local = exit->mapTo(&window, exit->rect().center());
+  const QPointF global = window.mapToGlobal(local);
+  using Queued = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleExposeEvent<Queued>(handle, QRegion(QRect(QPoint(0, 0), window.size())));
+  QWindowSystemInterface::handleMouseEvent<Queued>(handle, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Queued>(handle, local, global, Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+  Find<QPushButton>(window, "btnConvert")->click();
+  QCoreApplication::processEvents();
+  qApp->removeEventFilter(&recorder);
+
+  EXPECT_GT(recorder.paintsMidRun, 0);
+  EXPECT_EQ(recorder.inputMidRun, 0);
+  EXPECT_EQ(status->text(), "All Files Converted");
+  EXPECT_TRUE(window.isVisible());  // the queued click on Exit was dropped
   window.close();
 }
 

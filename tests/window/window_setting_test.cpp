@@ -90,14 +90,17 @@ TEST_F(WindowSetting, ClosingWritesBackTheValueReadWhateverTheUserTyped) {
 
 TEST_F(WindowSetting, AFailedWriteIsReportedAndTheWindowClosesAnyway) {
   const std::filesystem::path unwritable = std::filesystem::path(dir.path().toStdString()) / "missing" / "ads.ini";
+  const plans::Plan& plan = plans::Plan252();
+  shell::qt::ApplyApplicationTitle(plan);
   BoxAnswerer answerer;
-  MainWindow window(plans::Plan252(), unwritable);
+  MainWindow window(plan, unwritable);
   EXPECT_EQ(OpenAndReadPathTo(window), "");
   window.close();
   EXPECT_FALSE(window.isVisible());
   ASSERT_EQ(answerer.boxes.size(), 1u);
-  EXPECT_EQ(answerer.boxes[0], "error 'Quarrow BOL Data Conversion Program v2.52 - 6.xx': Unable to write to " +
-                                   unwritable.string() + ".");
+  // The standard error report, titled with the application title.
+  EXPECT_EQ(answerer.boxes[0],
+            "error '" + std::string(plan.applicationTitle) + "': Unable to write to " + unwritable.string() + ".");
   EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
