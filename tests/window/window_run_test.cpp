@@ -204,22 +204,26 @@ TEST_F(WindowRun, ARunRepaintsWhatTheWindowSystemAsksForButTakesNoInput) {
 
   struct Recorder : QObject {
     std::function<bool()> midRun;
-    QWidget* background = nullptr;
+    QObject* handle = nullptr;
+    QWidget* label = nullptr;  // away from the status line and the bar, which the run repaints itself
     int paintsMidRun = 0;
     int inputMidRun = 0;
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint && watched == background && midRun()) ++paintsMidRun;
-      if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) && midRun()) {
+      if (event->type() == QEvent::Paint && watched == label && midRun()) ++paintsMidRun;
+      // Seen where the window system delivers it, ahead of the window's own input blocking.
+      if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
+          watched == handle && midRun()) {
         ++inputMidRun;
       }
       return false;
     }
   } recorder;
   recorder.midRun = midRun;
-  recorder.background = Find(window, "vg2Background1");
+  recorder.label = Find(window, "Label1");
+  QWindow* handle = window.windowHandle();
+  recorder.handle = handle;
   qApp->installEventFilter(&recorder);
 
-  QWindow* handle = window.windowHandle();
   const QPointF local = exit->mapTo(&window, exit->rect().center());
   const QPointF global = window.mapToGlobal(local);
   using Queued = QWindowSystemInterface::AsynchronousDelivery;
