@@ -10,7 +10,7 @@
 namespace shell::qt {
 namespace {
 
-// A tool button that Enter and keypad Enter press too, like Space, as the window's push buttons.
+// A tool button that Enter and keypad Enter press as well as Space, like the window's push buttons.
 class BrowseButton : public QToolButton {
  public:
   using QToolButton::QToolButton;

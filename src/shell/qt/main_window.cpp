@@ -100,10 +100,10 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, Q
   const plans::WindowSpec& look = plan.window;
   setObjectName(QStringLiteral("fmmain"));
   setWindowTitle(ToQString(look.caption));
-  // The window has a fixed size: minimize and close, no maximize.
   // Window managers that name a minimized window or its task bar entry by the icon text show the
   // application title there.
   setWindowIconText(ToQString(plan.applicationTitle));
+  // The window has a fixed size: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
@@ -253,7 +253,8 @@ void MainWindow::SetProgress(int value) {
 
 // The run holds the thread, so the window system's requests would wait for its end: parts of the window
 // that another window uncovered would stay blank. Paint and expose requests go through here; the user's
-// input stays queued, and the blocker drops it when the run ends.
+// input stays queued, and the blocker drops it when the run ends. A close request meanwhile is refused
+// (closeEvent) as before.
 void MainWindow::KeepPainted() {
   if (painting_) return;
   painting_ = true;

@@ -27,7 +27,8 @@ namespace shell::qt {
 class FolderField;
 
 // Names the program to the window system (its window class) and gives its windows the program icon. The
-// application title itself is passed to the standard error report by the run.
+// application title reaches the standard error report through the run and the window's icon text through
+// the window; it is not Qt's application display name, which would be appended to every window title.
 void ApplyApplicationTitle(const plans::Plan& plan);
 
 class MainWindow : public QWidget, public View {
