@@ -5,6 +5,7 @@
 #include "shell/ads.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -121,8 +122,9 @@ AdsTable::AdsTable(const plans::TableComponent& component, AdsConnection& connec
 AdsTable::~AdsTable() {
   try {
     Close();
-  } catch (...) {
-    // The store has done what it could; a destructor has nobody to tell.
+  } catch (const std::exception& e) {
+    // Owners close their tables first and report; a destructor can only tell the error stream.
+    std::fprintf(stderr, "%s\n", e.what());
   }
   std::erase(connection_.tables_, this);
 }
@@ -130,8 +132,10 @@ AdsTable::~AdsTable() {
 void AdsTable::Open() {
   if (table_) return;
   connection_.Connect();
+  store::FileSystem& files = connection_.files_ != nullptr ? *connection_.files_ : store::FileSystem::Posix();
   table_ = store::Table::Open(connection_.ConnectPath(), component_.file,
-                              Exclusive() ? store::OpenMode::kExclusive : store::OpenMode::kShared, component_.name);
+                              Exclusive() ? store::OpenMode::kExclusive : store::OpenMode::kShared, component_.name,
+                              files);
   try {
     Bind();
   } catch (...) {
@@ -172,6 +176,10 @@ void AdsTable::Close() {
   editing_ = false;
   // Flushing here, rather than in the destructor, lets a failed final write be reported.
   if (Exclusive()) table->Flush();
+}
+
+void AdsTable::Flush() {
+  if (table_ && Exclusive()) table_->Flush();
 }
 
 void AdsTable::RequireOpen() const {

@@ -22,7 +22,10 @@
 
 #include "plans/plan.h"
 
-namespace store { class Table; }
+namespace store {
+class Table;
+class FileSystem;
+}  // namespace store
 
 namespace shell {
 
@@ -30,7 +33,9 @@ class AdsTable;
 
 class AdsConnection {
  public:
-  explicit AdsConnection(std::string name) : name_(std::move(name)) {}
+  // The tables' files are reached through `files` (the real file system unless a test injects faults).
+  explicit AdsConnection(std::string name, store::FileSystem* files = nullptr)
+      : name_(std::move(name)), files_(files) {}
   const std::string& name() const { return name_; }
   const std::string& ConnectPath() const { return path_; }
   // Refused with "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE" while connected.
@@ -44,6 +49,7 @@ class AdsConnection {
   friend class AdsTable;
   std::string name_;
   std::string path_;
+  store::FileSystem* files_;
   bool connected_ = false;
   std::vector<AdsTable*> tables_;
 };
@@ -61,7 +67,12 @@ class AdsTable {
   bool Active() const { return table_ != nullptr; }
 
   void Open();
+  // Makes a destination's stored records final (on the device) before the table closes; a failure to do
+  // so is raised, never dropped.
   void Close();
+  // A destination's stored records made final while the table stays open and held: written, counted in
+  // the header and flushed to the device. Nothing to do for a source table.
+  void Flush();
 
   void First();
   void Next();
@@ -80,7 +91,7 @@ class AdsTable {
   void AssignText(int number, std::string_view text);
   void AssignLogical(int number, bool value);
 
-  // Live records the table holds now (for run summaries).
+  // Live records the table holds now (for run summaries; on disk after Flush).
   std::uint64_t RecordCount() const;
   // Index files the store moved aside.
   std::vector<std::string> MovedIndexFiles() const;

@@ -26,7 +26,8 @@ std::string WithFullStop(std::string_view message) {
   return text;
 }
 
-Conversion::Conversion(const plans::Plan& plan, View& view) : plan_(plan), view_(view) {
+Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem* files)
+    : plan_(plan), view_(view), from_("AdsConnectionFrom", files), to_("AdsConnectionTo", files) {
   // One component per table of the plan, in the order the steps first name them; a component named by
   // several steps is one table, as on the window.
   auto add = [this](const plans::TableComponent* component) {
@@ -61,6 +62,9 @@ RunOutcome Conversion::Convert() {
   } catch (...) {
     message = "Unknown failure.";
   }
+  // What the failing step stored before the failure is kept, so it is made final like a finished step's.
+  const std::string flushFailure = FlushDestinations();
+  if (!flushFailure.empty() && WithFullStop(flushFailure) != message) message += "\n" + WithFullStop(flushFailure);
   // A failing step may already have moved an index file aside; say so before the report.
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
@@ -126,13 +130,11 @@ void Conversion::ExecuteStep(const plans::Step& step) {
     case plans::StepKind::kRecordCopy:
       ExpandAssignments(step.assignments);
       destination.Zap();
-      report.recordsRead = report.recordsWritten = RecordCopy(source, destination);
+      report.recordsRead = RecordCopy(source, destination);
       break;
     case plans::StepKind::kBulkCopy:
       destination.Zap();
       destination.BulkCopyFrom(source);
-      // The destination was emptied first, so what it holds now is what was copied.
-      report.recordsRead = report.recordsWritten = destination.RecordCount();
       break;
     case plans::StepKind::kSingleRecordUpdate:
       ExpandAssignments(step.assignments);
@@ -140,6 +142,14 @@ void Conversion::ExecuteStep(const plans::Step& step) {
       report.recordsRead = source.Eof() ? 0 : 1;
       report.recordsWritten = 1;
       break;
+  }
+  // A step is finished when its table is on the device: the status line never names a table that a crash
+  // or a power loss could still take back.
+  destination.Flush();
+  if (step.kind != plans::StepKind::kSingleRecordUpdate) {
+    // The destination was emptied first, so what it holds on disk now is what the step wrote.
+    report.recordsWritten = destination.RecordCount();
+    if (step.kind == plans::StepKind::kBulkCopy) report.recordsRead = report.recordsWritten;
   }
 
   view_.SetStatusText(step.statusText);
@@ -212,6 +222,41 @@ void Conversion::Complete() {
       view_.ShowMessage(MessageKind::kInformation, kInformationTitle, plan_.closingMessage);
       break;
   }
+}
+
+std::string Conversion::FlushDestinations() noexcept {
+  std::string failure;
+  for (const auto& table : tables_) {
+    try {
+      table->Flush();
+    } catch (const std::exception& e) {
+      if (failure.empty()) failure = e.what();
+    } catch (...) {
+      if (failure.empty()) failure = "Unknown failure";
+    }
+  }
+  return failure;
+}
+
+bool Conversion::Close() {
+  // Every table is closed even when one fails; each failure is told, none is dropped.
+  std::string failures;
+  for (const auto& table : tables_) {
+    std::string failure;
+    try {
+      table->Close();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = std::string(table->Name()) + ": Unknown failure";
+    }
+    if (!failure.empty()) failures += (failures.empty() ? "" : "\n") + WithFullStop(failure);
+  }
+  from_.Disconnect();  // nothing open any more: cannot fail
+  to_.Disconnect();
+  if (failures.empty()) return true;
+  view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, failures);
+  return false;
 }
 
 void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {

@@ -26,12 +26,16 @@ std::string WithFullStop(std::string_view message);
 
 class Conversion {
  public:
-  Conversion(const plans::Plan& plan, View& view);
+  // `files`: the file system the tables live on; the real one unless a test injects faults.
+  Conversion(const plans::Plan& plan, View& view, store::FileSystem* files = nullptr);
   ~Conversion();
 
   // The Convert click. Never throws: a failure is shown through the standard error report
   // (view.ShowMessage(kError, applicationTitle, WithFullStop(message))).
   RunOutcome Convert();
+  // The program's end: closes every table, making what a failed step left waiting final. Never throws: a
+  // failure is shown through the standard error report and gives false.
+  bool Close();
 
   const plans::Plan& plan() const { return plan_; }
   AdsConnection& connectionFrom() { return from_; }
@@ -47,12 +51,13 @@ class Conversion {
   void Assign(AdsTable& source, AdsTable& destination);
   void ExpandAssignments(std::span<const plans::AssignRun> runs);
   void Complete();
+  std::string FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
 
   const plans::Plan& plan_;
   View& view_;
-  AdsConnection from_{"AdsConnectionFrom"};
-  AdsConnection to_{"AdsConnectionTo"};
+  AdsConnection from_;
+  AdsConnection to_;
   std::vector<std::unique_ptr<AdsTable>> tables_;
   std::vector<Assignment> assignments_;  // the current step's, reused from step to step
   std::string value_;                    // the text in transit, reused for every value

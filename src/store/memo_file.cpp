@@ -34,9 +34,19 @@ MemoFile::MemoFile(std::unique_ptr<File> file, std::filesystem::path path, std::
   WithLabel(label_, [&] { file_->ReadAt(0, raw); });
   memo::MemoHeader header;
   header.DecodeFrom(raw);
-  if (header.blockSize == 0) Damaged("its header gives a block size of 0");
+  if (header.blockSize == 0 || header.blockSize > memo::kMaxBlockSize) {
+    Damaged("its header gives a block size of " + std::to_string(header.blockSize) + " bytes (1 to " +
+            std::to_string(memo::kMaxBlockSize) + " expected)");
+  }
   blockSize_ = header.blockSize;
-  flushedNextFree_ = nextFree_ = header.nextFreeBlock;
+  flushedNextFree_ = nextFree_ = AppendBlock();
+}
+
+std::uint32_t MemoFile::AppendBlock() const {
+  // Past every byte of the file: blocks in use below a damaged next free block stay untouched. A block
+  // number beyond 32 bits is left to Stage, which refuses it.
+  const std::uint64_t end = std::max<std::uint64_t>(memo::BlocksFor(size_, blockSize_), memo::FirstDataBlock(blockSize_));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, std::numeric_limits<std::uint32_t>::max()));
 }
 
 void MemoFile::Damaged(const std::string& text) const {
@@ -62,8 +72,7 @@ void MemoFile::Read(const memo::BlobPointer& pointer, std::string_view where, st
 }
 
 memo::BlobPointer MemoFile::Stage(std::string_view content) {
-  // Blocks never go below the header region, even when a damaged header says so.
-  std::uint64_t start = std::max<std::uint64_t>(nextFree_, memo::FirstDataBlock(blockSize_));
+  std::uint64_t start = nextFree_;
   std::uint64_t next = start + memo::BlocksFor(content.size(), blockSize_);
   if (content.size() > std::numeric_limits<std::uint32_t>::max() || next > std::numeric_limits<std::uint32_t>::max()) {
     throw StoreError(Kind::kUnsupported,
@@ -92,6 +101,8 @@ void MemoFile::FlushUpTo(const Mark& mark) {
   staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(consumed));
   flushedNextFree_ = mark.nextFreeBlock;
 }
+
+void MemoFile::Sync() { WithLabel(label_, [&] { file_->Sync(); }); }
 
 void MemoFile::DiscardStaged() {
   staged_.clear();

@@ -2,6 +2,10 @@
 // A memo file opened with its table. Reading follows blob pointers; writing stages new blobs in memory at
 // the next free blocks and writes them (data first, then the header's next free block) on Flush, so a
 // record is only written after the blobs it points to are on disk.
+// New blobs go to the end of the file (rounded up to a whole block, never into the header region),
+// whatever the header's next free block says: a damaged header can neither make a blob overwrite one in
+// use nor make the file grow by the amount it claims. The block size must be one the format's writers
+// produce (1 to kMaxBlockSize); any other is damage.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +41,8 @@ class MemoFile {
   // Writes staged blobs up to `mark` (all of them by default) and then the header.
   void Flush();
   void FlushUpTo(const Mark& mark);
+  // Flushes the file's data to the device.
+  void Sync();
   // Forgets blobs staged but not flushed.
   void DiscardStaged();
   // Empties the file: header only, next free block back to the first data block, block size kept.
@@ -45,6 +51,7 @@ class MemoFile {
  private:
   [[noreturn]] void Damaged(const std::string& text) const;
   void WriteHeader(std::uint32_t nextFree);
+  std::uint32_t AppendBlock() const;  // the first whole block past the end of the file
   std::uint64_t StagedBase() const { return std::uint64_t{flushedNextFree_} * blockSize_; }
 
   std::unique_ptr<File> file_;

@@ -32,6 +32,8 @@ inline constexpr std::size_t kHeaderRegionSize = 1024;
 inline constexpr std::size_t kNextFreeBlockOffset = 0;  // big-endian
 inline constexpr std::size_t kBlockSizeOffset = 4;      // big-endian
 inline constexpr std::uint32_t kDefaultBlockSize = 8;
+// Writers keep the block size in 16 bits when they create the file; a larger one is a damaged header.
+inline constexpr std::uint32_t kMaxBlockSize = 65535;
 
 inline constexpr std::size_t kPointerSize = 9;  // start block + length + one zero byte
 inline constexpr std::size_t kPointerStartOffset = 0;

@@ -1,6 +1,11 @@
 // The default FileSystem: POSIX files with advisory flock() locks. A kShared open is read-only and takes a
 // shared lock; a kExclusive open is read-write and takes an exclusive lock. Locks are non-blocking: a table
 // that another process (or another open in this one) holds is refused at once as "in use".
+// Only regular files are tables: a path naming a pipe, a device or a folder is refused, and the open that
+// finds out never waits (a pipe without a writer would otherwise hold the run forever).
+// Sync() is fdatasync(): the data and the size reach the device, which is what makes a stored record final.
+// A write past the file size limit (ulimit -f) fails with EFBIG like a full disk, rather than ending the
+// process with SIGXFSZ: the posix file system ignores that signal from its first use on.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <system_error>
 
 #include "store/store_error.h"
@@ -62,7 +69,15 @@ class PosixFile : public File {
   }
 
   void Sync() override {
-    if (::fsync(fd_) != 0) Fail("cannot flush", errno);
+#ifdef UPGRADE_BENCH_SYNC_SWITCH
+    // Benchmark builds only: measures what the flush to the device costs. Shipped programs always flush.
+    if (std::getenv("UPGRADE_BENCH_NO_SYNC") != nullptr) return;
+#endif
+    int rc;
+    do {
+      rc = ::fdatasync(fd_);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) Fail("cannot write", errno);
   }
 
  private:
@@ -74,18 +89,44 @@ class PosixFile : public File {
   std::filesystem::path path_;
 };
 
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a special file";
+}
+
 std::unique_ptr<File> OpenLocked(const std::filesystem::path& path, int flags, OpenMode mode) {
   int fd;
+  // O_NONBLOCK: opening a pipe or a device returns at once; the file's kind is checked before any read.
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     int error = errno;
     auto kind = error == ENOENT ? StoreError::Kind::kNotFound
                 : error == EEXIST ? StoreError::Kind::kUsage
+                : error == EISDIR || error == ENXIO ? StoreError::Kind::kUnsupported
                                   : StoreError::Kind::kIO;
+    if (error == EISDIR) {
+      throw StoreError(kind, "cannot open '" + path.string() + "': it is a folder, not a regular file");
+    }
     throw StoreError(kind, "cannot open '" + path.string() + "': " + OsReason(error));
   }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int error = errno;
+    ::close(fd);
+    throw StoreError(StoreError::Kind::kIO, "cannot open '" + path.string() + "': " + OsReason(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw StoreError(StoreError::Kind::kUnsupported, "cannot open '" + path.string() + "': it is " +
+                                                         KindOfFile(st.st_mode) + ", not a regular file");
+  }
+  // Regular files ignore O_NONBLOCK; it is cleared all the same so that every later call behaves as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int lock = (mode == OpenMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   int rc;
   do {
@@ -106,6 +147,7 @@ std::unique_ptr<File> OpenLocked(const std::filesystem::path& path, int flags, O
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() { std::signal(SIGXFSZ, SIG_IGN); }
   std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
     return OpenLocked(path, mode == OpenMode::kExclusive ? O_RDWR : O_RDONLY, mode);
   }

@@ -90,13 +90,16 @@ class File {
   // Writes all of data at offset; throws StoreError(kIO) with the OS reason on failure.
   virtual void WriteAt(std::uint64_t offset, std::span<const std::byte> data) = 0;
   virtual void Truncate(std::uint64_t size) = 0;
+  // Returns once every byte written and the file's size are on the device (fdatasync, FlushFileBuffers);
+  // throws StoreError(kIO) with the OS reason, as a failed write does. A write is final only after this.
   virtual void Sync() = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file; kExclusive takes an exclusive lock, kShared a shared one (read-only).
+  // Opens an existing regular file; kExclusive takes an exclusive lock, kShared a shared one (read-only).
+  // A path that names anything else (pipe, device, folder) is refused with kUnsupported, without waiting.
   virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual std::unique_ptr<File> Create(const std::filesystem::path& path) = 0;
   // Names of the entries of `folder`; throws StoreError(kNotFound) when the folder does not exist.
@@ -118,7 +121,9 @@ class Table {
   static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
                      FileSystem& fs = FileSystem::Posix());
 
-  virtual ~Table();  // flushes what was posted; never throws
+  // Writes what was posted; never throws. Call Flush() first: a failure here can only be reported on
+  // the standard error stream.
+  virtual ~Table();
 
   const std::filesystem::path& path() const;
   const std::vector<ColumnInfo>& columns() const;
@@ -170,7 +175,9 @@ class Table {
   // Appends a copy of every live record of `source`: raw bytes when both layouts are byte-identical,
   // column by column by name otherwise. Blobs are copied into this table's memo file.
   void AppendAllFrom(Table& source);
-  // Writes buffered records and the header.
+  // Makes every posted record final: writes the waiting blobs, records and header, then has the memo file
+  // and the table file flushed to the device (File::Sync). After it returns, what the table holds survives
+  // the end of the process and a loss of power. Does nothing for a table opened kShared.
   void Flush();
 
   // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.

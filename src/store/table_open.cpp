@@ -2,6 +2,7 @@
 // against the file before anything else trusts them.
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "store/coding.h"
@@ -175,8 +176,9 @@ Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Table::~Table() {
   try {
     if (impl_ && impl_->mode == OpenMode::kExclusive) Flush();
-  } catch (...) {
-    // A destructor cannot report; what was stored before the failure stays readable.
+  } catch (const std::exception& e) {
+    // Callers flush first and report; this is the last chance not to lose the failure without a word.
+    std::fprintf(stderr, "%s\n", e.what());
   }
 }
 

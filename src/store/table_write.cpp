@@ -438,6 +438,9 @@ void Table::Flush() {
   Impl& t = *impl_;
   if (t.mode != OpenMode::kExclusive) return;
   t.FlushPending();
+  // The blobs before the records that point to them, as they were written.
+  if (t.memo) t.memo->Sync();
+  t.Io([&] { t.file->Sync(); });
 }
 
 }  // namespace store

@@ -164,7 +164,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(pipeEnds[0]);
-    ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+    // No SIGXFSZ handling here: the store must turn the signal into a failed write (EFBIG) itself.
     const rlimit fileSize{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     runtest::RecordingView view;
@@ -190,6 +190,59 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
   const auto tables = Destinations(dir);
   EXPECT_EQ(tables.at("BOLH.ADT").size(), 1u + 100u) << "every record that fit is kept";
   EXPECT_EQ(tables.at("cons.ADT").size(), 1u) << "later steps did not run";
+  // The steps before the failing one were reported converted: their tables are whole.
+  for (const plans::Step& step : plans::Plan5x().steps) {
+    const std::string file(step.destination->file);
+    if (file == "BOLH.ADT") break;
+    EXPECT_EQ(tables.at(file), full_->at(file)) << file << " was reported converted but is not whole";
+  }
+}
+
+// Each status text is shown only once its table is on disk: a process killed right after a step's text
+// (or after "All Files Converted") leaves that table, and every one before it, whole.
+TEST_F(InterruptedRun, KilledRightAfterAStepIsShownLeavesItsTablesWhole) {
+  const std::span<const plans::Step> steps = plans::Plan5x().steps;
+  for (const std::size_t finished : {std::size_t{3}, steps.size() - 3, steps.size()}) {
+    SCOPED_TRACE("killed after step " + std::to_string(finished));
+    const fs::path dir = Work("killed-after");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeEnds[0]);
+      // Tells the parent when the step's status text is shown, then waits there to be killed.
+      struct SignallingView : runtest::RecordingView {
+        int fd = -1;
+        std::size_t wanted = 0, seen = 0;
+        void StepFinished(const shell::StepReport& report) override {
+          RecordingView::StepFinished(report);
+          if (++seen == wanted) {
+            (void)!::write(fd, "x", 1);
+            for (;;) ::pause();
+          }
+        }
+      } view;
+      view.fd = pipeEnds[1];
+      view.wanted = finished;
+      ConvertIn(root_ / "src", dir, view);
+      ::_exit(1);
+    }
+    ::close(pipeEnds[1]);
+    char signal = 0;
+    const bool shown = ::read(pipeEnds[0], &signal, 1) == 1;
+    ::close(pipeEnds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(shown) << "the run ended before its step was shown";
+    const auto tables = Destinations(dir);
+    for (std::size_t i = 0; i < finished; ++i) {
+      const std::string file(steps[i].destination->file);
+      EXPECT_EQ(tables.at(file), full_->at(file)) << file;
+    }
+    ExpectLeadingPartsOfTheFullRun(dir);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "plans/plan.h"
 #include "recording_view.h"
 #include "shell/conversion.h"
+#include "store/table.h"
 #include "table_rows.h"
 
 namespace {
@@ -133,6 +136,47 @@ Lines Concat(Lines a, const Lines& b) {
   return a;
 }
 
+// The real file system, except that flushing one file to the device fails once `armed`: the fault of a
+// disk that accepted the writes into its cache and then could not store them.
+class FailingSyncFileSystem : public store::FileSystem {
+ public:
+  std::string file;  // file name, compared without regard to case
+  bool armed = false;
+
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return Wrap(store::FileSystem::Posix().Open(path, mode), path);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    return Wrap(store::FileSystem::Posix().Create(path), path);
+  }
+
+ private:
+  class SyncFailing : public store::File {
+   public:
+    SyncFailing(std::unique_ptr<store::File> inner, FailingSyncFileSystem& owner, fs::path path)
+        : inner_(std::move(inner)), owner_(owner), path_(std::move(path)) {}
+    std::uint64_t Size() override { return inner_->Size(); }
+    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
+    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
+    void Sync() override {
+      if (owner_.armed && strcasecmp(path_.filename().c_str(), owner_.file.c_str()) == 0) {
+        throw store::StoreError(store::StoreError::Kind::kIO,
+                                "cannot write '" + path_.string() + "': " + std::strerror(EIO));
+      }
+      inner_->Sync();
+    }
+
+   private:
+    std::unique_ptr<store::File> inner_;
+    FailingSyncFileSystem& owner_;
+    fs::path path_;
+  };
+  std::unique_ptr<store::File> Wrap(std::unique_ptr<store::File> inner, const fs::path& path) {
+    return std::make_unique<SyncFailing>(std::move(inner), *this, path);
+  }
+};
+
 class RunTest : public testing::Test {
  protected:
   RunTest() { Fresh(); }
@@ -168,9 +212,9 @@ class RunTest : public testing::Test {
     runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, kCtlBefore);
   }
 
-  shell::Conversion& Start(const Plan& plan) {
+  shell::Conversion& Start(const Plan& plan, store::FileSystem* files = nullptr) {
     plan_ = plan;
-    conversion_ = std::make_unique<shell::Conversion>(plan_, view_);
+    conversion_ = std::make_unique<shell::Conversion>(plan_, view_, files);
     return *conversion_;
   }
   // The program ends: tables close and release their files, so the test can read them.
@@ -360,6 +404,47 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), (Rows{"1|A|1|NULL|NULL|NULL|NULL|N|True|NULL",
                                                 "2|B|2|NULL|NULL|NULL|NULL|N|True|NULL"}));
   EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
+}
+
+// A step is finished when its table is on the device: a flush that fails is the step's failure, with the
+// store's text, and the status line keeps the last step that did reach the disk. A flush that fails when
+// the tables close at the program's end is reported all the same.
+TEST_F(RunTest, FailedFlushToTheDeviceFailsTheStepOrTheClose) {
+  struct Case {
+    const char* file;
+    const char* component;
+    bool atClose;
+    Lines shown;
+  };
+  const Lines upToOrders(kThreeStepsShown.begin(), kThreeStepsShown.begin() + 4);
+  const Lines upToNotes(kThreeStepsShown.begin(), kThreeStepsShown.begin() + 6);
+  const Case cases[] = {
+      {"NOTES.ADT", "ToNotes", false, upToOrders},  // bulk copy
+      {"ORDERS.ADM", "ToOrders", false, Lines(kThreeStepsShown.begin(), kThreeStepsShown.begin() + 2)},  // memo
+      {"CTL.ADT", "ToCtl", false, upToNotes},  // single-record update
+      {"ORDERS.ADT", "ToOrders", true, kThreeStepsShown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    FailingSyncFileSystem files;
+    files.file = c.file;
+    files.armed = !c.atClose;
+    auto& run = Start(MakePlan(kThreeSteps), &files);
+    const std::string box = ErrorBox(std::string(c.component) + ": cannot write '" + (to_ / c.file).string() +
+                                     "': " + std::strerror(EIO) + ".");
+    EXPECT_EQ(run.Convert(), c.atClose ? RunOutcome::kCompleted : RunOutcome::kFailed);
+    files.armed = true;
+    EXPECT_FALSE(run.Close());  // the failing file is flushed once more when it closes
+    files.armed = false;
+    Lines expected = c.shown;
+    if (!c.atClose) expected.push_back(box);
+    expected.push_back(box);
+    EXPECT_EQ(view_.lines, expected);
+    End();
+  }
 }
 
 TEST_F(RunTest, LaterTableThatDoesNotMatchItsLayoutStopsWithTheStoresReason) {

@@ -142,8 +142,16 @@ TEST_F(StoreDamage, EachBrokenFieldHasItsMessage) {
        [&] { store::coding::EncodeFixed32(Bytes(dataOffset + 72), 3); },
        "ALL: the memo file 'ALL.ADM' is damaged: column 13 'Note' of record 1 points to block 3, inside the memo "
        "header"},
-      {"memo block size", [&] { store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(4), 0); },
-       "ALL: the memo file 'ALL.ADM' is damaged: its header gives a block size of 0"},
+      {"memo block size 0", [&] { store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(4), 0); },
+       "ALL: the memo file 'ALL.ADM' is damaged: its header gives a block size of 0 bytes (1 to 65535 expected)"},
+      {"memo block size 1 GiB",
+       [&] { store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(4), 1u << 30); },
+       "ALL: the memo file 'ALL.ADM' is damaged: its header gives a block size of 1073741824 bytes (1 to 65535 "
+       "expected)"},
+      {"memo block size all ones",
+       [&] { store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(4), 0xFFFFFFFFu); },
+       "ALL: the memo file 'ALL.ADM' is damaged: its header gives a block size of 4294967295 bytes (1 to 65535 "
+       "expected)"},
       {"memo missing", [&] { fs.Rename(kMemo, kFolder / "OTHER.ADM"); },
        "ALL: the memo file 'ALL.ADM' does not exist in the folder '/db'"},
   };
@@ -155,6 +163,48 @@ TEST_F(StoreDamage, EachBrokenFieldHasItsMessage) {
     fs.Bytes(kMemo) = memo;
     c.damage();
     EXPECT_EQ(ReadAllFails(), c.message);
+  }
+}
+
+// Whatever the memo header's next free block says, a new blob goes past every byte of the file: it never
+// overwrites a blob in use or the header, and the file grows by the blob, not by what the header claims.
+TEST_F(StoreDamage, MemoNextFreeBlockNeverLeadsANewBlobAstray) {
+  struct Case {
+    const char* name;
+    std::uint32_t nextFree;
+  };
+  const Case cases[] = {
+      {"zero", 0},
+      {"inside the header region", 5},
+      {"below the blobs in use", 129},
+      {"far past the end of the file", 0x7FFFFFF0u},
+      {"the last block number", 0xFFFFFFFFu},
+  };
+  const auto memo = fs.Bytes(kMemo);
+  const std::string added(30, 'n');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs.Bytes(kFile) = good;
+    fs.Bytes(kMemo) = memo;
+    store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(0), c.nextFree);
+    {
+      auto t = Open();
+      t->StartNew();
+      t->SetText(1, "new");
+      t->SetBlob(12, added);
+      t->Post();
+      t->Flush();
+    }
+    EXPECT_LE(fs.Bytes(kMemo).size(), memo.size() + 8 + added.size());
+    auto t = Table::Open(kFolder, "ALL.ADT", OpenMode::kShared, "ALL", fs);
+    std::vector<std::string> blobs;
+    std::string blob;
+    for (t->First(); !t->Eof(); t->Next()) {
+      t->GetBlob(12, blob);
+      blobs.push_back(blob);
+    }
+    const std::string old(20, 'm');
+    EXPECT_EQ(blobs, (std::vector<std::string>{old, old, old, added}));
   }
 }
 

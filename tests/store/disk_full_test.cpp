@@ -72,6 +72,34 @@ TEST(StoreDiskFull, TableKeepsEveryRecordThatFit) {
     ExpectWholePrefix(fs, "T.ADT", 0, count);
     EXPECT_EQ(count, room / recordLength);  // every record that fit, not one more
     EXPECT_EQ(fs.Bytes(kFolder / "T.ADT").size(), store::format::DataOffset(2) + count * recordLength);
+    // Once there is room again, the next record is numbered after every record that reached the disk.
+    {
+      auto t = Table::Open(kFolder, "T.ADT", OpenMode::kExclusive, "T", fs);
+      t->StartNew();
+      t->SetText(1, "record " + std::to_string(count));
+      t->Post();
+      t->Flush();
+    }
+    std::uint64_t after = 0;
+    ExpectWholePrefix(fs, "T.ADT", 0, after);
+    EXPECT_EQ(after, count + 1);
+  }
+}
+
+// The last moment of a step: records written, then the flush to the device fails. The failure reaches
+// the caller with the file's name and the reason, and the records stay readable.
+TEST(StoreDiskFull, FailedFlushToTheDeviceIsReported) {
+  MemFileSystem fs;
+  Table::Create(kFolder / "S.ADT", std::vector<store::ColumnSpec>{{"Id", store::AdtType::kAutoInc},
+                                                                  {"Name", store::AdtType::kCharacter, 26},
+                                                                  {"Memo", store::AdtType::kMemo}},
+                fs);
+  for (const char* failing : {"S.ADT", "S.ADM"}) {
+    SCOPED_TRACE(failing);
+    fs.failSyncOf = kFolder / failing;
+    Outcome out = PostUntilFull(fs, "S.ADT", 5, 2);
+    EXPECT_EQ(out.error, "T: cannot write '/db/" + std::string(failing) + "': Input/output error");
+    fs.failSyncOf.reset();
   }
 }
 

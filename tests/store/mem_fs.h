@@ -34,6 +34,7 @@ class MemFileSystem : public store::FileSystem {
 
   std::optional<std::uint64_t> capacity;  // total bytes of all files; unset: no limit
   bool failAllWrites = false;
+  std::optional<std::filesystem::path> failSyncOf;  // Sync() of this file fails, as a device error would
 
   std::uint64_t TotalBytes() const {
     std::uint64_t total = 0;
@@ -123,7 +124,9 @@ class MemFileSystem : public store::FileSystem {
       node_->bytes.resize(size);
       ++node_->writes;
     }
-    void Sync() override {}
+    void Sync() override {
+      if (fs_.failSyncOf && Key(*fs_.failSyncOf) == Key(path_)) Fail("Input/output error");
+    }
 
    private:
     [[noreturn]] void Fail(const std::string& reason) {

@@ -139,9 +139,15 @@ TEST_F(StoreRoundTrip, EveryTypeReadsBackAsWritten) {
 }
 
 TEST_F(StoreRoundTrip, ZapEmptiesAndRestartsNumbering) {
+  // Zapped with the records still waiting, and zapped after they reached the disk.
+  for (const bool flushedFirst : {false, true}) {
+  SCOPED_TRACE(flushedFirst ? "flushed before the zap" : "zapped with records waiting");
   auto t = Open();
-  PostThree(*t);
   t->Zap();
+  PostThree(*t);
+  if (flushedFirst) t->Flush();
+  t->Zap();
+  EXPECT_EQ(store::coding::DecodeFixed32(std::span(fs.Bytes(kFile)).subspan(store::format::kNextAutoIncOffset)), 1u);
   EXPECT_TRUE(t->Eof());
   EXPECT_EQ(t->LiveRecordCount(), 0u);
   EXPECT_EQ(fs.Bytes(kFile).size(), store::format::DataOffset(15));
@@ -154,6 +160,34 @@ TEST_F(StoreRoundTrip, ZapEmptiesAndRestartsNumbering) {
   t->First();
   for (int i = 0; i < 5; ++i) t->Next();
   EXPECT_EQ(t->GetInteger(0), 6);
+  }
+}
+
+// Money keeps four decimals, rounded to the nearest: values whose binary form lies just below the decimal
+// one (0.57 is 0.56999...) must not lose their last digit.
+TEST_F(StoreRoundTrip, MoneyIsRoundedToFourDecimals) {
+  struct Case {
+    double value;
+    std::int64_t stored;  // ten-thousandths
+  };
+  const Case cases[] = {
+      {0.57, 5700}, {-0.57, -5700}, {-0.29, -2900}, {1.1, 11000}, {2.675, 26750},
+      {1234.56789, 12345679}, {-1234.56789, -12345679}, {0.00004, 0}, {4.35, 43500}, {0.1 + 0.2, 3000},
+  };
+  auto t = Open();
+  for (const Case& c : cases) {
+    t->StartNew();
+    t->SetDouble(9, c.value);
+    t->Post();
+  }
+  t->Flush();
+  t->First();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_FALSE(t->Eof());
+    EXPECT_EQ(t->GetDouble(9), static_cast<double>(c.stored) / 10000.0);
+    t->Next();
+  }
 }
 
 TEST_F(StoreRoundTrip, EditFirstRewritesInPlace) {

@@ -295,6 +295,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   SaveSetting(true);
+  // The tables close with the window, so a failure to make their last records final is still shown.
+  conversion_.Close();
   event->accept();
 }
 

@@ -99,12 +99,14 @@ int RunOnTerminal(const plans::Plan& plan, const QCommandLineParser& parser, con
   }
   ConsoleView view(from, to, stdout, stderr, isatty(STDERR_FILENO) == 1);
   RunOutcome outcome;
+  bool closed;
   {
     Conversion conversion(plan, view);
     outcome = conversion.Convert();
+    closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
   view.Finish();
-  return outcome == RunOutcome::kCompleted ? kExitCompleted : kExitFailed;
+  return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
 }
 
 }  // namespace
