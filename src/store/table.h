@@ -121,8 +121,8 @@ class Table {
   static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
                      FileSystem& fs = FileSystem::Posix());
 
-  // Writes what was posted; never throws. Call Flush() first: a failure here can only be reported on
-  // the standard error stream.
+  // Writes records still waiting, if any; never throws. Call Flush() first: a failure here can only be
+  // reported on the standard error stream.
   virtual ~Table();
 
   const std::filesystem::path& path() const;

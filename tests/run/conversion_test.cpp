@@ -422,7 +422,7 @@ TEST_F(RunTest, FailedFlushToTheDeviceFailsTheStepOrTheClose) {
       {"NOTES.ADT", "ToNotes", false, upToOrders},  // bulk copy
       {"ORDERS.ADM", "ToOrders", false, Lines(kThreeStepsShown.begin(), kThreeStepsShown.begin() + 2)},  // memo
       {"CTL.ADT", "ToCtl", false, upToNotes},  // single-record update
-      {"ORDERS.ADT", "ToOrders", true, kThreeStepsShown},
+      {"ORDERS.ADT", "ToOrders", true, Concat(kThreeStepsShown, {"hide convert", "focus: exit"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -332,6 +332,13 @@ TEST_F(RecordTransferTest, AdjacentFieldsCopiedTogetherStoreWhatTheTextRulesStor
   const std::vector<Assignment> all = {Source(1, 1), Source(2, 2), Source(3, 3), Source(4, 4),
                                        Source(5, 5), Source(6, 6), Source(7, 7)};
   ExpectSame({"every kind of value", cols, cols, all, rows, 7});
+  // Neighbours in the source that the destination keeps apart: each lands where its own column lies.
+  std::vector<Col> apart = cols;
+  apart.insert(apart.begin() + 1, Col{"Gap", AdtType::kInteger, 4, FieldType::ftInteger});
+  apart.insert(apart.begin() + 5, Col{"Gap2", AdtType::kCharacter, 2, FieldType::ftString, 2});
+  const std::vector<Assignment> spread = {Source(1, 1), Source(3, 2), Source(4, 3), Source(5, 4),
+                                          Source(7, 5), Source(8, 6), Source(9, 7)};
+  ExpectSame({"adjacent in the source, apart in the destination", cols, apart, spread, rows, 7});
   std::vector<std::vector<Bytes>> failing = {rows[0], rows[1], rows[2]};
   failing[1][3] = Bits(0x7ff0000000000000ULL);
   ExpectSame({"infinity in the middle", cols, cols, all, failing, 7});

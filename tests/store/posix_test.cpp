@@ -2,9 +2,14 @@
 // regard to case, and index files moved aside.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "store/table.h"
 #include "store_test_util.h"
@@ -183,6 +188,71 @@ TEST(StorePosix, ManyRecordsAcrossChunks) {
     ASSERT_EQ(blob.size(), i % 100 == 0 ? static_cast<std::size_t>(i) : 0u);
   }
   EXPECT_EQ(i, n);
+}
+
+}  // namespace
+
+namespace {
+
+// Only regular files are tables: a pipe (which would block a plain open until a writer comes), a device
+// and a folder are refused at once, for the table and for its memo file, with what they are.
+TEST(StorePosix, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  // makes T.ADT (or its memo) something else
+    std::string message;
+  };
+  const Case cases[] = {
+      {"table is a named pipe", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo((f / "T.ADT").c_str(), 0644), 0); },
+       "it is a named pipe, not a regular file"},
+      {"table is a folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f / "T.ADT"); },
+       "it is a folder, not a regular file"},
+      {"table is a device",
+       [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/null", f / "T.ADT"); },
+       "it is a device, not a regular file"},
+      {"memo is a named pipe",
+       [](const std::filesystem::path& f) {
+         Table::Create(f / "T.ADT", Columns());
+         std::filesystem::remove(f / "T.ADM");
+         ASSERT_EQ(::mkfifo((f / "T.ADM").c_str(), 0644), 0);
+       },
+       "it is a named pipe, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const OpenMode mode : {OpenMode::kShared, OpenMode::kExclusive}) {
+      SCOPED_TRACE(c.name);
+      TempFolder dir;
+      c.make(dir.path());
+      std::string message;
+      EXPECT_EQ(OpenFails(dir.path(), "T.ADT", mode, &message), StoreError::Kind::kUnsupported);
+      EXPECT_EQ(message.rfind("T: cannot open '", 0), 0u) << message;
+      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+  }
+}
+
+// Under a file size limit the write that would pass it fails with its reason, like a full disk; the
+// process is not ended by SIGXFSZ.
+TEST(StorePosix, FileSizeLimitFailsTheWriteInsteadOfEndingTheProcess) {
+  TempFolder dir;
+  Table::Create(dir.path() / "T.ADT", Columns());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{8192, 8192};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      Fill(dir.path(), "T.ADT", 2000);
+    } catch (const StoreError& e) {
+      const bool reason = std::string(e.what()).find(std::strerror(EFBIG)) != std::string::npos;
+      ::_exit(reason ? 0 : 2);
+    }
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
