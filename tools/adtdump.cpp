@@ -7,6 +7,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "entry/program_entry.h"
+#include "store/utf8_path.h"
 #include "adtdump_dump.h"
 #include "store/table.h"
 
@@ -20,16 +22,17 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  entry::PrepareConsole();
+  const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
   bool csv = false;
   std::filesystem::path file;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  for (const std::string& arg : args) {
     if (arg == "--csv") {
       csv = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (file.empty()) {
-      file = arg;
+      file = store::PathFromUtf8(arg);
     } else {
       return Usage();
     }
@@ -37,7 +40,7 @@ int main(int argc, char** argv) {
   if (file.empty()) return Usage();
   try {
     auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    auto table = store::Table::Open(folder, file.filename().string(), store::OpenMode::kShared, file.string());
+    auto table = store::Table::Open(folder, store::Utf8(file.filename()), store::OpenMode::kShared, store::Utf8(file));
     std::ios::sync_with_stdio(false);
     if (csv) {
       adtdump::DumpCsv(*table, std::cout);

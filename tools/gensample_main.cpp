@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "entry/program_entry.h"
+#include "store/utf8_path.h"
 #include "tools/gensample.h"
 
 namespace {
@@ -26,21 +28,24 @@ bool ParseCount(std::string_view text, std::uint64_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  entry::PrepareConsole();
+  const std::vector<std::string> arguments = entry::Utf8Arguments(argc, argv);
+  const int count = static_cast<int>(arguments.size());
   tools::SampleOptions options;
   bool haveRelease = false;
   std::string_view dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+  for (int i = 0; i < count; ++i) {
+    const std::string_view arg = arguments[static_cast<std::size_t>(i)];
+    const bool hasValue = i + 1 < count;
     if (arg == "--release" && hasValue) {
-      const auto release = tools::ParseRelease(argv[++i]);
+      const auto release = tools::ParseRelease(arguments[static_cast<std::size_t>(++i)]);
       if (!release) return Usage();
       options.release = *release;
       haveRelease = true;
     } else if (arg == "--bills" && hasValue) {
-      if (!ParseCount(argv[++i], options.bills)) return Usage();
+      if (!ParseCount(arguments[static_cast<std::size_t>(++i)], options.bills)) return Usage();
     } else if (arg == "--seed" && hasValue) {
-      if (!ParseCount(argv[++i], options.seed)) return Usage();
+      if (!ParseCount(arguments[static_cast<std::size_t>(++i)], options.seed)) return Usage();
     } else if (!arg.starts_with("-") && dir.empty()) {
       dir = arg;
     } else {
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
   }
   if (!haveRelease || dir.empty()) return Usage();
   try {
-    const auto tables = tools::GenerateSample(dir, options);
+    const auto tables = tools::GenerateSample(store::PathFromUtf8(dir), options);
     std::printf("release %s sample in %s:\n", std::string(tools::ReleaseName(options.release)).c_str(),
                 std::string(dir).c_str());
     for (const tools::SampleTable& t : tables) {

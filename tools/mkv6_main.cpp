@@ -3,19 +3,23 @@
 #include <exception>
 #include <string_view>
 
+#include "entry/program_entry.h"
+#include "store/utf8_path.h"
 #include "tools/mkv6.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string_view(argv[1]).starts_with("-")) {
+  entry::PrepareConsole();
+  const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
+  if (args.size() != 1 || args[0].starts_with("-")) {
     std::fprintf(stderr, "usage: mkv6 DIR\n  creates the 17 empty version 6.xx tables in DIR\n");
     return 2;
   }
   try {
-    tools::MakeV6Folder(argv[1]);
+    tools::MakeV6Folder(store::PathFromUtf8(args[0]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkv6: %s\n", e.what());
     return 1;
   }
-  std::printf("created 17 version 6.xx tables in %s\n", argv[1]);
+  std::printf("created 17 version 6.xx tables in %s\n", args[0].c_str());
   return 0;
 }

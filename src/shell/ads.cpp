@@ -12,6 +12,7 @@
 
 #include "shell/field_text.h"
 #include "store/table.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
@@ -132,8 +133,8 @@ AdsTable::~AdsTable() {
 void AdsTable::Open() {
   if (table_) return;
   connection_.Connect();
-  store::FileSystem& files = connection_.files_ != nullptr ? *connection_.files_ : store::FileSystem::Posix();
-  table_ = store::Table::Open(connection_.ConnectPath(), component_.file,
+  store::FileSystem& files = connection_.files_ != nullptr ? *connection_.files_ : store::FileSystem::System();
+  table_ = store::Table::Open(store::PathFromUtf8(connection_.ConnectPath()), component_.file,
                               Exclusive() ? store::OpenMode::kExclusive : store::OpenMode::kShared, component_.name,
                               files);
   try {
@@ -303,7 +304,7 @@ std::uint64_t AdsTable::RecordCount() const { return table_ ? table_->LiveRecord
 std::vector<std::string> AdsTable::MovedIndexFiles() const {
   std::vector<std::string> files;
   if (table_) {
-    for (const auto& path : table_->MovedIndexFiles()) files.push_back(path.string());
+    for (const auto& path : table_->MovedIndexFiles()) files.push_back(store::Utf8(path));
   }
   return files;
 }

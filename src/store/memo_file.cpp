@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "store/store_error.h"
+#include "store/utf8_path.h"
 
 namespace store {
 
@@ -50,7 +51,7 @@ std::uint32_t MemoFile::AppendBlock() const {
 }
 
 void MemoFile::Damaged(const std::string& text) const {
-  throw StoreError(Kind::kDamaged, Labeled(label_, "the memo file '" + path_.filename().string() +
+  throw StoreError(Kind::kDamaged, Labeled(label_, "the memo file '" + Utf8(path_.filename()) +
                                                        "' is damaged: " + text));
 }
 
@@ -76,7 +77,7 @@ memo::BlobPointer MemoFile::Stage(std::string_view content) {
   std::uint64_t next = start + memo::BlocksFor(content.size(), blockSize_);
   if (content.size() > std::numeric_limits<std::uint32_t>::max() || next > std::numeric_limits<std::uint32_t>::max()) {
     throw StoreError(Kind::kUnsupported,
-                     Labeled(label_, "the memo file '" + path_.filename().string() + "' cannot take a blob of " +
+                     Labeled(label_, "the memo file '" + Utf8(path_.filename()) + "' cannot take a blob of " +
                                          std::to_string(content.size()) + " bytes more"));
   }
   std::uint64_t offset = start * blockSize_ - StagedBase();

@@ -183,7 +183,7 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
   }
 }
 
-FileSystem& FileSystem::Posix() {
+FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;
 }

@@ -1,6 +1,6 @@
 #include "store/store_error.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace store {
 namespace {
@@ -17,16 +17,7 @@ std::string Bounded(const std::string& message) {
 
 StoreError::StoreError(Kind kind, const std::string& message) : std::runtime_error(Bounded(message)), kind_(kind) {}
 
-std::string OsReason(int error) {
-  char buffer[256];
-  // The GNU strerror_r may return a static string instead of filling the buffer.
-  auto result = strerror_r(error, buffer, sizeof buffer);
-  if constexpr (std::is_same_v<decltype(result), char*>) {
-    return result;
-  } else {
-    return result == 0 ? buffer : "error " + std::to_string(error);
-  }
-}
+std::string OsReason(int error) { return std::generic_category().message(error); }
 
 std::string Labeled(std::string_view label, std::string_view text) {
   if (label.empty()) return std::string(text);

@@ -9,7 +9,7 @@
 
 namespace store {
 
-// The OS reason for an errno value, as strerror gives it.
+// The reason for an errno value, as the C library words it.
 std::string OsReason(int error);
 
 // "<label>: <text>", or just the text when the label is empty.

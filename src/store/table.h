@@ -80,7 +80,7 @@ struct ColumnSpec {
 enum class OpenMode { kShared, kExclusive };
 
 // The I/O seam: the store reads and writes table and memo files only through these, so tests can run in
-// memory and inject failures (a disk that fills up). Posix versions are the default.
+// memory and inject failures (a disk that fills up). The system's own versions are the default.
 class File {
  public:
   virtual ~File() = default;
@@ -107,7 +107,8 @@ class FileSystem {
   virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
   // Renames `from` to `to`, replacing `to`; throws StoreError(kIO) with the OS reason.
   virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
-  static FileSystem& Posix();
+  // The real file system of the system the program runs on: POSIX or Win32.
+  static FileSystem& System();
 };
 
 class Table {
@@ -115,11 +116,11 @@ class Table {
   // Throws StoreError: kNotFound (no such file, or two files differing only in case), kInUse (locked by
   // another process), kDamaged (not an ADT table, bad header or descriptor), kIO.
   static std::unique_ptr<Table> Open(const std::filesystem::path& folder, std::string_view name, OpenMode mode,
-                                     std::string_view label, FileSystem& fs = FileSystem::Posix());
+                                     std::string_view label, FileSystem& fs = FileSystem::System());
   // Creates `file` (and its memo file when a blob column is present) holding no records. Replaces nothing:
   // fails when the file exists.
   static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
-                     FileSystem& fs = FileSystem::Posix());
+                     FileSystem& fs = FileSystem::System());
 
   // Writes records still waiting, if any; never throws. Call Flush() first: a failure here can only be
   // reported on the standard error stream.

@@ -18,6 +18,7 @@
 #include "store/memo_file.h"
 #include "store/table.h"
 #include "store/table_format.h"
+#include "store/utf8_path.h"
 
 namespace store {
 
@@ -68,7 +69,7 @@ struct Table::Impl {
   // --- helpers -----------------------------------------------------------------------------------------
   [[noreturn]] void Fail(StoreError::Kind kind, const std::string& text) const;
   [[noreturn]] void Damaged(const std::string& text) const;
-  std::string FileName() const { return path.filename().string(); }
+  std::string FileName() const { return Utf8(path.filename()); }
   std::string ColumnLabel(int col) const;  // "column 3 'NAME'"
 
   std::uint64_t RecordOffset(std::uint64_t slot) const {

@@ -9,6 +9,7 @@
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/table_impl.h"
+#include "store/utf8_path.h"
 
 namespace store {
 
@@ -28,7 +29,7 @@ std::string Table::Impl::ColumnLabel(int col) const {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const std::filesystem::path& p) { return "'" + Utf8(p) + "'"; }
 
 // The one file of `folder` named `name` without regard to case.
 std::filesystem::path FindOne(FileSystem& fs, const std::filesystem::path& folder, std::string_view name,
@@ -56,12 +57,12 @@ std::filesystem::path FindOne(FileSystem& fs, const std::filesystem::path& folde
                                                          ", which differ only in case; cannot tell which is " +
                                                          std::string(what) + " '" + std::string(name) + "'"));
   }
-  return folder / matches.front();
+  return folder / PathFromUtf8(matches.front());
 }
 
 std::filesystem::path WithExtension(const std::filesystem::path& file, std::string_view upper) {
   // The companion file takes the case of the table's extension: "x.adt" -> "x.adm", "X.ADT" -> "X.ADM".
-  std::string ext = file.extension().string();
+  std::string ext = Utf8(file.extension());
   bool lower = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !(c >= 'A' && c <= 'Z'); });
   std::string wanted(upper);
   if (lower) std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
@@ -193,7 +194,7 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& folder, std::str
   t->file = t->Io([&] { return fs.Open(t->path, mode); });
   ReadHeaderAndColumns(*t);
   if (!t->blobColumns.empty()) {
-    std::string memoName = WithExtension(t->path.filename(), ".ADM").string();
+    std::string memoName = Utf8(WithExtension(t->path.filename(), ".ADM"));
     auto memoPath = FindOne(fs, folder, memoName, label, "the memo file");
     auto memoFile = t->Io([&] { return fs.Open(memoPath, mode); });
     t->memo = std::make_unique<MemoFile>(std::move(memoFile), memoPath, t->label);
@@ -208,7 +209,7 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& folder, std::str
 }
 
 void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns, FileSystem& fs) {
-  const std::string label = file.filename().string();
+  const std::string label = Utf8(file.filename());
   auto fail = [&](Kind kind, const std::string& text) { throw StoreError(kind, Labeled(label, text)); };
   if (columns.empty()) fail(Kind::kUsage, "a table needs at least one column");
   if (columns.size() > std::numeric_limits<std::uint16_t>::max()) fail(Kind::kUsage, "too many columns");
@@ -243,11 +244,11 @@ void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec
   // The table refuses to replace a file, whatever the case of its name.
   std::vector<std::string> existing;
   try {
-    existing = FindIgnoringCase(fs, file.parent_path(), file.filename().string());
+    existing = FindIgnoringCase(fs, file.parent_path(), Utf8(file.filename()));
   } catch (const StoreError& e) {
     throw StoreError(e.kind(), Labeled(label, e.what()));
   }
-  if (!existing.empty()) fail(Kind::kUsage, "'" + (file.parent_path() / existing.front()).string() + "' already exists");
+  if (!existing.empty()) fail(Kind::kUsage, "'" + Utf8(file.parent_path() / PathFromUtf8(existing.front())) + "' already exists");
 
   std::array<std::byte, format::kVersionOffset + 4> version{};
   coding::EncodeFixed32(std::span(version).subspan(format::kVersionOffset), format::kVersion);

@@ -11,6 +11,7 @@
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/table_impl.h"
+#include "store/utf8_path.h"
 
 namespace store {
 
@@ -54,13 +55,13 @@ void Table::Impl::BeforeRecordsChange() {
   auto folder = path.parent_path();
   std::vector<std::string> found;
   try {
-    found = FindIgnoringCase(*fs, folder, index.filename().string());
+    found = FindIgnoringCase(*fs, folder, Utf8(index.filename()));
   } catch (const StoreError& e) {
     throw StoreError(e.kind(), Labeled(e.what()));
   }
   for (const auto& name : found) {
-    auto from = folder / name;
-    auto to = folder / (name + ".stale");
+    auto from = folder / PathFromUtf8(name);
+    auto to = folder / PathFromUtf8(name + ".stale");
     Io([&] { fs->Rename(from, to); });
     movedIndexFiles.push_back(from);
   }

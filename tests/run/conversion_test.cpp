@@ -144,10 +144,10 @@ class FailingSyncFileSystem : public store::FileSystem {
   bool armed = false;
 
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return Wrap(store::FileSystem::Posix().Open(path, mode), path);
+    return Wrap(store::FileSystem::System().Open(path, mode), path);
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return Wrap(store::FileSystem::Posix().Create(path), path);
+    return Wrap(store::FileSystem::System().Create(path), path);
   }
 
  private:

@@ -1,8 +1,8 @@
-#include "shell/qt/console_view.h"
+#include "shell/console_view.h"
 
 #include <algorithm>
 
-namespace shell::qt {
+namespace shell {
 namespace {
 constexpr int kBarWidth = 40;
 }
@@ -113,4 +113,4 @@ void ConsoleView::Finish() {
   std::fflush(out_);
 }
 
-}  // namespace shell::qt
+}  // namespace shell

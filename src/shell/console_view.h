@@ -12,7 +12,7 @@
 
 #include "shell/view.h"
 
-namespace shell::qt {
+namespace shell {
 
 class ConsoleView : public View {
  public:
@@ -58,4 +58,4 @@ class ConsoleView : public View {
   std::vector<Step> steps_;
 };
 
-}  // namespace shell::qt
+}  // namespace shell

@@ -1,0 +1,69 @@
+#pragma once
+// The programs' command line, the same on every system:
+//
+//   upgrade5x                          the window, as the program has always started
+//   upgrade5x --from DIR [--to DIR]    the same run on the terminal, without a display
+//             [--settings FILE]        another ads.ini than the one beside the program
+//   upgrade5x --help | --version
+//
+// Exit status of a terminal run: 0 when the run reached its completion, 1 when it failed or its open check
+// failed, 2 for a usage error.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plans/plan.h"
+
+namespace shell {
+
+inline constexpr int kExitCompleted = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Names an ads.ini other than the default; meant for tests. --settings wins over it.
+inline constexpr char kSettingsEnvironmentVariable[] = "UPGRADE_ADS_INI";
+
+struct ProgramOptions {
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> settings;
+  std::optional<std::string> screenshot;  // hidden: a picture of the window as it opens, for the documentation
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> unexpected;  // arguments that are no option
+};
+
+// A command line that cannot be understood; what() is the reason, without the program name.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments after the program name (UTF-8). Throws UsageError.
+ProgramOptions ParseArguments(const plans::Plan& plan, const std::vector<std::string>& args);
+
+std::string HelpText(const plans::Plan& plan);
+
+// "<program>: <reason>" and a hint at --help, written to `err`; returns kExitUsage.
+int ReportUsageError(const plans::Plan& plan, std::string_view reason, std::FILE* err);
+
+// "ads.ini" in the folder of the program's own executable, unless the environment names another file.
+std::filesystem::path DefaultSettingsFile();
+
+// The ads.ini the options name, or the default.
+std::filesystem::path SettingsFile(const ProgramOptions& options);
+
+struct Terminal {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool barOnErr = false;  // draw a progress bar on `err` (only when it is a terminal)
+};
+
+// Everything but the window: help, version, usage errors, and the run on the terminal. Returns the exit status.
+int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal);
+
+}  // namespace shell

@@ -1,0 +1,20 @@
+// The program entry on Windows: the window without arguments, the shared command line otherwise.
+
+#include "shell/run_program.h"
+
+#include <cstdio>
+
+#include "entry/program_entry.h"
+#include "shell/command_line.h"
+#include "shell/win32/window.h"
+
+namespace shell {
+
+int RunProgram(const plans::Plan& plan, int argc, char** argv) {
+  entry::PrepareConsole();
+  const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
+  if (args.empty()) return win32::RunWindow(plan, DefaultSettingsFile());
+  return RunCommandLine(plan, args, Terminal{stdout, stderr, entry::IsTerminal(stderr)});
+}
+
+}  // namespace shell

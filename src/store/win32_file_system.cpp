@@ -1,0 +1,202 @@
+// The default FileSystem on Windows: files opened with CreateFileW, whose share modes are the locks. A
+// kShared open reads and lets others read only; a kExclusive open reads and writes and lets nobody else in.
+// So a table that another program (or another open in this one) holds is refused at once as "in use", as the
+// flock() locks do on Linux. Only regular files open: a folder, a pipe or a device is refused. Sync() is
+// FlushFileBuffers: the data and the size on the device. Names go to the system as UTF-16; its messages come
+// back as UTF-8.
+
+#include <windows.h>
+
+#include <cerrno>
+
+#include "store/store_error.h"
+#include "store/table.h"
+#include "store/utf8_path.h"
+
+namespace store {
+namespace {
+
+// The system's text for an error code. The failures a user meets most read as they do on Linux.
+std::string SystemReason(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return OsReason(ENOENT);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return OsReason(ENOSPC);
+    default:
+      break;
+  }
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+      0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (n == 0 || text == nullptr) return "error " + std::to_string(error);
+  std::wstring wide(text, n);
+  ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.')) {
+    wide.pop_back();
+  }
+  return Utf8(std::filesystem::path(wide));
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + Utf8(path) + "'"; }
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// Reads and writes are cut into pieces a DWORD can count.
+constexpr std::size_t kMaxPiece = 1u << 30;
+
+class Win32File : public File {
+ public:
+  Win32File(HANDLE handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+  ~Win32File() override { ::CloseHandle(handle_); }  // closing ends the sharing restriction
+
+  std::uint64_t Size() override {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(handle_, &size)) Fail("cannot read the size of");
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  void ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(out.size() - done, kMaxPiece));
+      if (!::ReadFile(handle_, out.data() + done, piece, &n, &at) && ::GetLastError() != ERROR_HANDLE_EOF) {
+        Fail("cannot read");
+      }
+      if (n == 0) {
+        throw StoreError(StoreError::Kind::kDamaged, Quoted(path_) + " ends at byte " + std::to_string(offset + done) +
+                                                         ", before the " + std::to_string(out.size()) +
+                                                         " bytes read at " + std::to_string(offset));
+      }
+      done += n;
+    }
+  }
+
+  void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      OVERLAPPED at = At(offset + done);
+      DWORD n = 0;
+      const DWORD piece = static_cast<DWORD>(std::min(data.size() - done, kMaxPiece));
+      if (!::WriteFile(handle_, data.data() + done, piece, &n, &at)) Fail("cannot write");
+      if (n == 0) Fail("cannot write", ERROR_DISK_FULL);
+      done += n;
+    }
+  }
+
+  void Truncate(std::uint64_t size) override {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) Fail("cannot truncate");
+  }
+
+  void Sync() override {
+    if (!::FlushFileBuffers(handle_)) Fail("cannot write");
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* what, DWORD error = ::GetLastError()) {
+    throw StoreError(StoreError::Kind::kIO, std::string(what) + " " + Quoted(path_) + ": " + SystemReason(error));
+  }
+
+  HANDLE handle_;
+  std::filesystem::path path_;
+};
+
+[[noreturn]] void NotARegularFile(const std::filesystem::path& path, const char* kind) {
+  throw StoreError(StoreError::Kind::kUnsupported, "cannot open " + Quoted(path) + ": it is " + kind + ", not a regular file");
+}
+
+std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mode, DWORD disposition) {
+  // Only regular files are tables. A folder would be refused as "access denied"; say what it is instead.
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    NotARegularFile(path, "a folder");
+  }
+  const DWORD access = mode == OpenMode::kExclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  const DWORD share = mode == OpenMode::kExclusive ? 0 : FILE_SHARE_READ;
+  HANDLE handle = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      throw StoreError(StoreError::Kind::kInUse,
+                       Quoted(path) + " is in use by another program and cannot be opened " +
+                           (mode == OpenMode::kExclusive ? "exclusively" : "for reading"));
+    }
+    const auto kind = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? StoreError::Kind::kNotFound
+                      : error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS  ? StoreError::Kind::kUsage
+                                                                                     : StoreError::Kind::kIO;
+    throw StoreError(kind, "cannot open " + Quoted(path) + ": " + SystemReason(error));
+  }
+  const DWORD type = ::GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    NotARegularFile(path, type == FILE_TYPE_PIPE ? "a named pipe" : type == FILE_TYPE_CHAR ? "a device" : "a special file");
+  }
+  return std::make_unique<Win32File>(handle, path);
+}
+
+class Win32FileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) override {
+    return OpenShared(path, mode, OPEN_EXISTING);
+  }
+  std::unique_ptr<File> Create(const std::filesystem::path& path) override {
+    return OpenShared(path, OpenMode::kExclusive, CREATE_NEW);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
+  const std::filesystem::path pattern = where / L"*";
+  WIN32_FIND_DATAW entry;
+  std::vector<std::string> names;
+  HANDLE find = ::FindFirstFileW(pattern.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(where.c_str());
+    const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (error == ERROR_FILE_NOT_FOUND && isFolder) return names;  // a drive's root with nothing in it
+    const auto kind = !isFolder && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                                    error == ERROR_DIRECTORY || attributes != INVALID_FILE_ATTRIBUTES)
+                          ? StoreError::Kind::kNotFound
+                          : StoreError::Kind::kIO;
+    throw StoreError(kind, "cannot read the folder " + Quoted(folder) + ": " + SystemReason(error));
+  }
+  do {
+    const std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names.push_back(Utf8(std::filesystem::path(entry.cFileName)));
+  } while (::FindNextFileW(find, &entry));
+  const DWORD error = ::GetLastError();
+  ::FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) {
+    throw StoreError(StoreError::Kind::kIO, "cannot read the folder " + Quoted(folder) + ": " + SystemReason(error));
+  }
+  return names;
+}
+
+void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw StoreError(StoreError::Kind::kIO,
+                     "cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + SystemReason(::GetLastError()));
+  }
+}
+
+FileSystem& FileSystem::System() {
+  static Win32FileSystem fs;
+  return fs;
+}
+
+}  // namespace store
