@@ -11,6 +11,8 @@
 #include <optional>
 #include <system_error>
 
+#include "store/utf8_path.h"
+
 namespace shell {
 namespace {
 
@@ -44,7 +46,7 @@ std::string Key(std::string_view s) { return std::string(s); }
 }  // namespace
 
 SettingWriteError::SettingWriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + std::filesystem::absolute(file).string()) {}
+    : std::runtime_error("Unable to write to " + store::Utf8(std::filesystem::absolute(file))) {}
 
 std::string ReadDestinationSetting(const std::filesystem::path& iniFile) {
   const auto& k = kDestinationSetting;
@@ -84,15 +86,22 @@ void WriteSetting(const std::filesystem::path& iniFile, std::string_view value) 
   const bool signature = data->starts_with(kUtf8Signature);
   std::string out;
   if (ini.Save(out, signature) < 0) throw SettingWriteError(iniFile);
-  // Keep the file's own line ends: the engine's files are written with CR LF.
+  // Keep the file's own line ends: the engine's files are written with CR LF. The library ends its lines
+  // as the system it was built for does, so they are made plain first and then given the file's ends.
+  std::string lines;
+  lines.reserve(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) lines += out[i];
+  }
   if (data->find("\r\n") != std::string::npos) {
-    std::string crlf;
-    crlf.reserve(out.size() + out.size() / 16);
-    for (char c : out) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
+    out.clear();
+    out.reserve(lines.size() + lines.size() / 16);
+    for (char c : lines) {
+      if (c == '\n') out += '\r';
+      out += c;
     }
-    out = std::move(crlf);
+  } else {
+    out = std::move(lines);
   }
 
   std::ofstream file(iniFile, std::ios::binary | std::ios::trunc);

@@ -102,6 +102,19 @@ TEST_F(AdsIni, WriteKeepsEverythingElse) {
   EXPECT_EQ(shell::ReadDestinationSetting(ini), "C:\\x\\;1");
 }
 
+TEST_F(AdsIni, AValueReadIsWrittenBackByteForByteWithTheFilesLineEnds) {
+  // UTF-8 and a single-byte code page alike: the bytes are the value; CR LF stays one CR LF per line.
+  for (const std::string& value : {std::string("C:\\Donn\xC3\xA9es \xD0\xB4\\;1"), std::string("C:\\Donn\xE9es\\;1")}) {
+    for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
+      Write("[Databases]" + end + "quarrowbol=" + value + end);
+      const std::string read = shell::ReadDestinationSetting(ini);
+      EXPECT_EQ(read, value);
+      shell::WriteSetting(ini, read);
+      EXPECT_EQ(Read(), "[Databases]" + end + "quarrowbol=" + value + end + "Version=0" + end);
+    }
+  }
+}
+
 TEST_F(AdsIni, WriteFailureNamesTheFullPath) {
   fs::create_directories(ini);  // a folder where the file should be
   fs::current_path(dir);

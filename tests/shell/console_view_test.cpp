@@ -1,0 +1,86 @@
+// The run on a terminal, shown by ConsoleView into two in-memory streams: what goes to each, in which order.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/console_view.h"
+
+namespace {
+
+using shell::ConsoleView;
+using shell::Focus;
+using shell::MessageKind;
+
+// A temporary stream read back whole.
+class Stream {
+ public:
+  Stream() : file_(std::tmpfile()) {}
+  ~Stream() { std::fclose(file_); }
+  std::FILE* get() const { return file_; }
+  std::string Text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
+  Stream out, err;
+  {
+    ConsoleView view("/old", "/new", out.get(), err.get(), false);
+    view.ShowProgressBar();
+    view.SetStatusText("BOLH File Converted");
+    view.SetProgress(10);
+    view.StepFinished({"FromBOLH", "ToBOLH", 3, 3, 0.5});
+    view.SetStatusText("Waiting");              // a text the run never gives a value
+    view.Notice("moved stale index file aside: a.ADI -> a.ADI.stale");
+    view.ShowMessage(MessageKind::kError, "Error", "Files do not exist in this folder.  Try again.");
+    view.MoveFocus(Focus::kPathFrom);
+    view.MoveFocus(Focus::kPathTo);
+    view.MoveFocus(Focus::kExitButton);
+    view.ShowMessage(MessageKind::kInformation, "Information", "All Files have been Converted!");
+    view.Finish();
+  }
+  EXPECT_EQ(out.Text(),
+            "[ 10%] BOLH File Converted\n"
+            "       Waiting\n"
+            "Note: moved stale index file aside: a.ADI -> a.ADI.stale\n"
+            "All Files have been Converted!\n"
+            "\n"
+            "Table                      Read      Written   Seconds\n"
+            "FromBOLH -> ToBOLH            3            3      0.50\n");
+  EXPECT_EQ(err.Text(),
+            "Error: Files do not exist in this folder.  Try again.\n"
+            "  source folder (--from): /old\n"
+            "  destination folder (--to): /new\n");
+}
+
+TEST(ConsoleView, TheBarIsDrawnOnlyOnATerminalAndClearedBeforeEveryLine) {
+  Stream out, err;
+  {
+    ConsoleView view("/old", "/new", out.get(), err.get(), true);
+    view.SetStatusText("Alpha");
+    view.ShowProgressBar();
+    view.SetProgress(50);
+    view.Finish();
+  }
+  EXPECT_EQ(out.Text(), "[ 50%] Alpha\n");
+  const std::string half = std::string(20, '#') + std::string(20, '.');
+  EXPECT_EQ(err.Text(), "\r[" + std::string(40, '.') + "]   0%\r\033[K\r[" + half + "]  50%\r\033[K");
+}
+
+TEST(ConsoleView, ARunWithoutFinishedStepsPrintsNoSummary) {
+  Stream out, err;
+  ConsoleView view("/old", "/new", out.get(), err.get(), false);
+  view.Finish();
+  EXPECT_EQ(out.Text(), "");
+}
+
+}  // namespace
