@@ -126,6 +126,7 @@ TEST_F(AdsIni, WriteFailureNamesTheFullPath) {
   }
   EXPECT_TRUE(fs::is_directory(ini));
   EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini", "abc"), shell::SettingWriteError);
+  fs::current_path(fs::temp_directory_path());  // Windows removes no folder that is some program's current one
 }
 
 }  // namespace

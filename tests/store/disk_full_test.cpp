@@ -6,6 +6,7 @@
 #include "mem_fs.h"
 #include "store/table.h"
 #include "store/table_format.h"
+#include "store/utf8_path.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(StoreDiskFull, TableKeepsEveryRecordThatFit) {
     const std::uint64_t recordLength = 5 + 4 + 26;
     fs.capacity = fs.TotalBytes() + room;
     Outcome out = PostUntilFull(fs, "T.ADT", 40000, 0);
-    EXPECT_EQ(out.error, "T: cannot write '/db/T.ADT': No space left on device");
+    EXPECT_EQ(out.error, "T: cannot write '" + store::Utf8(kFolder / "T.ADT") + "': No space left on device");
     fs.capacity.reset();
     std::uint64_t count = 0;
     ExpectWholePrefix(fs, "T.ADT", 0, count);
