@@ -107,7 +107,9 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
     return kExitCompleted;
   }
   if (!options.unexpected.empty()) {
-    return ReportUsageError(plan, "unexpected argument '" + options.unexpected.front() + "'", terminal.err);
+    const std::string& first = options.unexpected.front();
+    return ReportUsageError(plan, (first.starts_with("-") ? "unknown option '" : "unexpected argument '") + first + "'",
+                            terminal.err);
   }
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
   return RunOnTerminal(plan, options, terminal);
