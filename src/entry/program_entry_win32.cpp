@@ -55,10 +55,14 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return ToUtf8(value.c_str());
 }
 
+// A console counts as a terminal only when it understands the escape sequences that redraw a line in place
+// (Windows 10 and later); older consoles get no progress bar rather than stray characters.
 bool IsTerminal(std::FILE* stream) {
   DWORD mode = 0;
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
-  return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+  if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 void PrepareConsole() {
