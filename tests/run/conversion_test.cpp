@@ -15,7 +15,9 @@
 #include "plans/plan.h"
 #include "recording_view.h"
 #include "shell/conversion.h"
+#include "store/folder_lookup.h"
 #include "store/table.h"
+#include "store/utf8_path.h"
 #include "table_rows.h"
 
 namespace {
@@ -160,9 +162,9 @@ class FailingSyncFileSystem : public store::FileSystem {
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
     void Sync() override {
-      if (owner_.armed && strcasecmp(path_.filename().c_str(), owner_.file.c_str()) == 0) {
+      if (owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file)) {
         throw store::StoreError(store::StoreError::Kind::kIO,
-                                "cannot write '" + path_.string() + "': " + std::strerror(EIO));
+                                "cannot write '" + store::Utf8(path_) + "': " + std::strerror(EIO));
       }
       inner_->Sync();
     }

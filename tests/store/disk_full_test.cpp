@@ -99,7 +99,7 @@ TEST(StoreDiskFull, FailedFlushToTheDeviceIsReported) {
     SCOPED_TRACE(failing);
     fs.failSyncOf = kFolder / failing;
     Outcome out = PostUntilFull(fs, "S.ADT", 5, 2);
-    EXPECT_EQ(out.error, "T: cannot write '/db/" + std::string(failing) + "': Input/output error");
+    EXPECT_EQ(out.error, "T: cannot write '" + store::Utf8(kFolder / failing) + "': Input/output error");
     fs.failSyncOf.reset();
   }
 }
