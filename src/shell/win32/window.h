@@ -1,8 +1,7 @@
 #pragma once
-// The program's window on Windows: a native view of the same View interface the Qt window implements, built
-// from the plan's window data. Returns the program's exit status.
-//
-// This build has no window yet: RunWindow says how to use the command line and returns kExitUsage.
+// The program's window on Windows: a native view of the same View interface the Qt window implements,
+// built from the plan's window data. Runs the message loop until the window closes and returns the
+// program's exit status.
 
 #include <filesystem>
 
