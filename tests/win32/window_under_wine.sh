@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Windows programs' window, driven under wine by keyboard on a virtual display, one program per
+# completion variant (upgrade5x: without a closing message, upgrade31x: with one):
+#   1. the window opens with pathTo from ads.ini beside the program (a folder with a non-ASCII name);
+#   2. a source folder without tables fails the open check: one "Error" box, and the window stays;
+#   3. the right source folder, typed over the wrong one, converts every table: the tables on disk equal
+#      those the same program's command line writes from the same folders;
+#   4. the completion (the "Information" box, or the hidden Convert button with the focus on Exit), then
+#      Exit by Enter; input sent during the run is dropped (Enter is pressed throughout the run);
+#   5. ads.ini holds the value read at the start, whole, and "Version=0".
+# usage: window_under_wine.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_session.sh"
+
+work=$(mktemp -d "$build/wine-window.XXXXXX")
+trap 'wine_session_stop; rm -rf "$work"' EXIT
+wine_session_start "$build/wineprefix"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+check_program() {
+  local program=$1 release=$2 variant=$3
+  local dir="$work/$program"
+  local app="$dir/app" source="$dir/source" empty="$dir/empty" dest="$dir/Zielordner Ä6" reference="$dir/reference"
+  local fresh="$dir/fresh"
+  mkdir -p "$app" "$empty" "$dest" "$reference" "$fresh"
+  cp "$build/src/apps/$program.exe" "$build/src/apps/$program.com" "$app/"
+  wine "$build/tools/gensample.exe" --release "$release" --bills 20 "$(wine_path "$source")" >/dev/null
+  wine "$build/tools/mkv6.exe" "$(wine_path "$dest")" >/dev/null
+  wine "$build/tools/mkv6.exe" "$(wine_path "$reference")" >/dev/null
+  wine "$build/tools/mkv6.exe" "$(wine_path "$fresh")" >/dev/null
+  # The setting's last two characters are not part of the folder.
+  local setting
+  setting="$(wine_path "$dest")\\;"
+  printf '[Databases]\r\nquarrowbol=%s\r\n' "$setting" >"$app/ads.ini"
+
+  wine "$app/$program.exe" &
+  local pid=$!
+  local main
+  main=$(wine_window "Conversion of Data Files from .*")
+  xdotool windowfocus --sync "$main"
+
+  # Convert holds the focus; Tab twice reaches pathFrom, whose text the dialog manager selects.
+  xdotool key --delay 50 Tab Tab
+  xdotool type --delay 10 "$(wine_path "$empty")"
+  xdotool key --delay 50 shift+Tab shift+Tab Return
+  local box
+  box=$(wine_window "Error")
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+  wine_window_gone "Error"
+  sleep 0.5
+  if xdotool search --onlyvisible --name "^Error\$" >/dev/null 2>&1; then fail "$program: a second open-check box"; fi
+  kill -0 "$pid" 2>/dev/null || fail "$program: the window closed after the open check"
+
+  # The focus is on pathFrom now: the right folder over the wrong one, then Convert.
+  xdotool windowfocus --sync "$main"
+  xdotool key --delay 50 Home shift+End
+  xdotool type --delay 10 "$(wine_path "$source")"
+  xdotool key --delay 50 shift+Tab shift+Tab Return
+
+  if [ "$variant" = with-message ]; then
+    box=$(wine_window "Information" 120)
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    wine_window_gone "Information"
+    # The focus stayed on Convert: Tab to Exit, Enter.
+    xdotool windowfocus --sync "$main"
+    xdotool key --delay 50 Tab Return
+  else
+    # Enter throughout the run: dropped while it runs, then Exit, which holds the focus after the
+    # completion, takes it.
+    for _ in $(seq 240); do
+      kill -0 "$pid" 2>/dev/null || break
+      xdotool search --onlyvisible --name "^Error\$" >/dev/null 2>&1 && fail "$program: the run failed"
+      xdotool key Return 2>/dev/null || true
+      sleep 0.5
+    done
+  fi
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program: Exit did not close the window"; }
+  wait "$pid" || fail "$program: exit status $?"
+
+  # The same conversion by the command line, into the reference folder.
+  wine "$app/$program.com" --from "$(wine_path "$source")" --to "$(wine_path "$reference")" \
+    --settings "$(wine_path "$dir/cli.ini")" >/dev/null || fail "$program: the command line run failed"
+  local count=0 table
+  for table in "$reference"/*; do
+    cmp -s "$table" "$dest/$(basename "$table")" || fail "$program: $(basename "$table") differs from the command line's"
+    count=$((count + 1))
+  done
+  [ "$count" -ge 17 ] || fail "$program: only $count tables to compare"
+  cmp -s "$fresh/BOLH.ADT" "$dest/BOLH.ADT" && fail "$program: BOLH.ADT was not filled"
+
+  local ini
+  ini=$(tr -d '\r' <"$app/ads.ini")
+  grep -qxF "quarrowbol=$setting" <<<"$ini" || fail "$program: quarrowbol not kept: $ini"
+  grep -qx "Version=0" <<<"$ini" || fail "$program: no Version=0: $ini"
+  echo "ok: $program window ($variant)"
+}
+
+check_program upgrade5x 5x without-message
+check_program upgrade31x 31x with-message
