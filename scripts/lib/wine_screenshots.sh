@@ -1,0 +1,79 @@
+# The Windows programs' pictures for scripts/screenshots, taken under wine in a virtual desktop (which
+# draws the windows' frames and captions as Windows does): each window as it opens, and its message boxes
+# (the open check's "Error", the closing "Information", the standard error report). Needs Xvfb, xdotool
+# and ImageMagick; builds the Windows programs into build-windows/ first.
+#   wine_screenshots OUT_DIR
+
+wine_screenshots() {
+  local out=$1
+  local build=build-windows
+  scripts/windows >/dev/null
+  source tests/win32/wine_session.sh
+  local work
+  work=$(mktemp -d "$PWD/$build/wine-shots.XXXXXX")
+  wine_session_start "$PWD/$build/wineprefix"
+  local desktop="" program
+
+  # Starts a program in the virtual desktop with the given ads.ini text and waits for its window.
+  start() {
+    local program=$1 ini=$2
+    mkdir -p "$work/$program"
+    cp "$build/src/apps/$program.exe" "$work/$program/"
+    printf '%s' "$ini" >"$work/$program/ads.ini"
+    wine explorer /desktop=shots,640x440 "$work/$program/$program.exe" >/dev/null 2>&1 &
+    desktop=$(wine_window "shots - Wine desktop")
+    sleep 2
+    # Keys go to the active window inside the desktop: a click on the labels at the window's top left
+    # activates it, and the focus is on Convert as when it opened.
+    xdotool windowfocus --sync "$desktop" mousemove --window "$desktop" 140 110 click 1
+    sleep 0.3
+  }
+  shoot() {
+    sleep "${2:-1.5}"
+    import -window "$desktop" "$out/$1.png"
+    echo "$out/$1.png"
+  }
+  # Alt+F4 until the desktop has closed with its last window.
+  finish() {
+    for _ in $(seq 20); do
+      xdotool search --name "^shots - Wine desktop\$" >/dev/null 2>&1 || return 0
+      xdotool key --window "$desktop" alt+F4 2>/dev/null || true
+      sleep 0.5
+    done
+    wineserver --kill >/dev/null 2>&1 || true
+  }
+
+  local setting=$'[Databases]\r\nquarrowbol=C:\\Program Files\\Quarrow Bill of Lading 6\\data\\;\r\n'
+  for program in upgrade4x upgrade5x upgrade31x upgrade30x upgrade252 upgrade211; do
+    start "$program" "$setting"
+    shoot "windows-$program" 0
+    finish
+  done
+
+  # The open check: a source folder without tables.
+  start upgrade5x "$setting"
+  xdotool key --delay 50 Tab Tab
+  xdotool type --delay 10 "$(wine_path "$work")"
+  xdotool key --delay 50 shift+Tab shift+Tab Return
+  shoot windows-upgrade5x-open-check
+  finish
+
+  # A whole conversion to the closing message.
+  wine "$build/tools/gensample.exe" --release 31x --bills 5 "$(wine_path "$work/v31")" >/dev/null
+  wine "$build/tools/mkv6.exe" "$(wine_path "$work/v6")" >/dev/null
+  start upgrade31x "[Databases]"$'\r\n'"quarrowbol=$(wine_path "$work/v6")\\;"$'\r\n'
+  xdotool key --delay 50 Tab Tab
+  xdotool type --delay 10 "$(wine_path "$work/v31")"
+  xdotool key --delay 50 shift+Tab shift+Tab Return
+  shoot windows-upgrade31x-completion 4
+  finish
+
+  # The standard error report: no destination folder.
+  start upgrade4x ""
+  xdotool key Return
+  shoot windows-upgrade4x-error-report
+  finish
+
+  wine_session_stop
+  rm -rf "$work"
+}
