@@ -5,9 +5,10 @@
 #   2. a source folder without tables fails the open check: one "Error" box, and the window stays;
 #   3. the right source folder, typed over the wrong one, converts every table: the tables on disk equal
 #      those the same program's command line writes from the same folders;
-#   4. the completion (the "Information" box, or the hidden Convert button with the focus on Exit), then
-#      Exit by Enter; input sent during the run is dropped (Enter is pressed throughout the run);
+#   4. the completion: upgrade31x shows the "Information" box and keeps the focus on Convert (Tab, Enter
+#      presses Exit); upgrade5x puts the focus on Exit, which Enter, pressed until the program ends, presses;
 #   5. ads.ini holds the value read at the start, whole, and "Version=0".
+# And a program started without ads.ini, closed at once by Alt+F4, leaves the file with the empty setting.
 # usage: window_under_wine.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -70,8 +71,7 @@ check_program() {
     xdotool windowfocus --sync "$main"
     xdotool key --delay 50 Tab Return
   else
-    # Enter throughout the run: dropped while it runs, then Exit, which holds the focus after the
-    # completion, takes it.
+    # Enter until the program ends: the run takes no input, and after the completion Exit holds the focus.
     for _ in $(seq 240); do
       kill -0 "$pid" 2>/dev/null || break
       xdotool search --onlyvisible --name "^Error\$" >/dev/null 2>&1 && fail "$program: the run failed"
@@ -101,5 +101,22 @@ check_program() {
   echo "ok: $program window ($variant)"
 }
 
+check_close_without_setting() {
+  local program=$1 app="$work/$1-close"
+  mkdir -p "$app"
+  cp "$build/src/apps/$program.exe" "$app/"
+  wine "$app/$program.exe" &
+  local pid=$!
+  xdotool windowfocus --sync "$(wine_window "Conversion of Data Files from .*")"
+  xdotool key alt+F4
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program: Alt+F4 did not close the window"; }
+  local ini
+  ini=$(tr -d '\r' <"$app/ads.ini") || fail "$program: no ads.ini written"
+  [ "$ini" = $'[Databases]\nquarrowbol=\nVersion=0' ] || fail "$program: ads.ini after closing: $ini"
+  echo "ok: $program closed by Alt+F4 without ads.ini"
+}
+
+check_close_without_setting upgrade252
 check_program upgrade5x 5x without-message
 check_program upgrade31x 31x with-message
