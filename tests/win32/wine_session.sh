@@ -24,7 +24,7 @@ wine_session_start() {
 }
 
 wine_session_stop() {
-  wineserver --kill >/dev/null 2>&1 || true
+  # The wine server ends by itself once idle; programs of another session in the same prefix may still run.
   if [ -n "${WINE_SESSION_XVFB:-}" ]; then
     kill "$WINE_SESSION_XVFB" 2>/dev/null || true
     wait "$WINE_SESSION_XVFB" 2>/dev/null || true
