@@ -15,7 +15,7 @@ wine_screenshots() {
   local desktop="" program
 
   # Starts a program in the virtual desktop with the given ads.ini text and waits for its window.
-  start() {
+  _wine_start() {
     local program=$1 ini=$2
     mkdir -p "$work/$program"
     cp "$build/src/apps/$program.exe" "$work/$program/"
@@ -28,13 +28,13 @@ wine_screenshots() {
     xdotool windowfocus --sync "$desktop" mousemove --window "$desktop" 140 110 click 1
     sleep 0.3
   }
-  shoot() {
+  _wine_shoot() {
     sleep "${2:-1.5}"
     import -window "$desktop" "$out/$1.png"
     echo "$out/$1.png"
   }
   # Alt+F4 until the desktop has closed with its last window.
-  finish() {
+  _wine_finish() {
     for _ in $(seq 20); do
       xdotool search --name "^shots - Wine desktop\$" >/dev/null 2>&1 || return 0
       xdotool key --window "$desktop" alt+F4 2>/dev/null || true
@@ -45,34 +45,34 @@ wine_screenshots() {
 
   local setting=$'[Databases]\r\nquarrowbol=C:\\Program Files\\Quarrow Bill of Lading 6\\data\\;\r\n'
   for program in upgrade4x upgrade5x upgrade31x upgrade30x upgrade252 upgrade211; do
-    start "$program" "$setting"
-    shoot "windows-$program" 0
-    finish
+    _wine_start "$program" "$setting"
+    _wine_shoot "windows-$program" 0
+    _wine_finish
   done
 
   # The open check: a source folder without tables.
-  start upgrade5x "$setting"
+  _wine_start upgrade5x "$setting"
   xdotool key --delay 50 Tab Tab
   xdotool type --delay 10 "$(wine_path "$work")"
   xdotool key --delay 50 shift+Tab shift+Tab Return
-  shoot windows-upgrade5x-open-check
-  finish
+  _wine_shoot windows-upgrade5x-open-check
+  _wine_finish
 
   # A whole conversion to the closing message.
   wine "$build/tools/gensample.exe" --release 31x --bills 5 "$(wine_path "$work/v31")" >/dev/null
   wine "$build/tools/mkv6.exe" "$(wine_path "$work/v6")" >/dev/null
-  start upgrade31x "[Databases]"$'\r\n'"quarrowbol=$(wine_path "$work/v6")\\;"$'\r\n'
+  _wine_start upgrade31x "[Databases]"$'\r\n'"quarrowbol=$(wine_path "$work/v6")\\;"$'\r\n'
   xdotool key --delay 50 Tab Tab
   xdotool type --delay 10 "$(wine_path "$work/v31")"
   xdotool key --delay 50 shift+Tab shift+Tab Return
-  shoot windows-upgrade31x-completion 4
-  finish
+  _wine_shoot windows-upgrade31x-completion 4
+  _wine_finish
 
   # The standard error report: no destination folder.
-  start upgrade4x ""
+  _wine_start upgrade4x ""
   xdotool key Return
-  shoot windows-upgrade4x-error-report
-  finish
+  _wine_shoot windows-upgrade4x-error-report
+  _wine_finish
 
   wine_session_stop
   rm -rf "$work"

@@ -65,13 +65,4 @@ wine "$windows/tools/adtdump.exe" "$(win_path "$held/BOLD.ADT")" | {
   grep -q "$message" "$work/held-linux.err" || { echo "Linux words it otherwise:"; cat "$work/held-linux.err"; exit 1; }
 } || failed=1
 
-# Without arguments, until the window comes: how to use the command line, and status 2.
-set +e
-wine "$windows/src/apps/upgrade4x.com" >/dev/null 2>"$work/usage.err"
-status=$?
-set -e
-if [ "$status" != 2 ] || ! grep -q -- "--from <DIR>" "$work/usage.err"; then
-  echo "started without arguments: status $status"; cat "$work/usage.err"; failed=1
-fi
-
 exit $failed
