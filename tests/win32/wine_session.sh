@@ -3,6 +3,11 @@
 #
 #   wine_session_start PREFIX    starts Xvfb on a free display, exports DISPLAY, WINEPREFIX, WINEDEBUG and
 #                                prepares the prefix on first use; wine_session_stop ends both.
+#
+# Wine draws every window of a prefix through the desktop process its server started first, on the display
+# that process was given. A session therefore waits for the prefix's server to end (the other wine tests
+# run without a display), starts a server of its own for its display, and ends it again: under ctest the
+# window test runs alone.
 
 wine_session_start() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -17,14 +22,16 @@ wine_session_start() {
   rm -f "$fifo"
   export DISPLAY=":$number"
   mkdir -p "$WINEPREFIX"
+  wineserver --wait >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
   fi
-  wineserver --persistent=30 >/dev/null 2>&1 || true
+  # Kept between the programs of the session, so only its first program pays for the start-up.
+  wineserver --persistent=60 >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {
-  # The wine server ends by itself once idle; programs of another session in the same prefix may still run.
+  wineserver --kill >/dev/null 2>&1 || true
   if [ -n "${WINE_SESSION_XVFB:-}" ]; then
     kill "$WINE_SESSION_XVFB" 2>/dev/null || true
     wait "$WINE_SESSION_XVFB" 2>/dev/null || true
