@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "shell/window_form.h"
+
 namespace shell::qt {
 namespace {
 
@@ -54,7 +56,7 @@ QString FolderField::text() const { return edit_->text(); }
 void FolderField::setText(const QString& text) { edit_->setText(text); }
 
 QString FolderField::PickerStartFolder() const {
-  return startWithLast_ ? edit_->text() : QString();
+  return QString::fromStdString(shell::PickerStartFolder(startWithLast_, edit_->text().toStdString()));
 }
 
 void FolderField::Browse() {

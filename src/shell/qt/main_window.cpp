@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "shell/ads_ini.h"
+#include "shell/window_form.h"
 #include "shell/qt/folder_field.h"
 #include "shell/qt/gradient_background.h"
 #include "shell/qt/program_icon.h"
@@ -18,7 +19,6 @@
 namespace shell::qt {
 namespace {
 
-constexpr std::string_view kPathToInitial = "C:\\Program Files\\Quarrow Bill of Lading 6\\data";
 const QColor kLabelColour = Qt::white;
 const QColor kWarningColour = Qt::yellow;
 constexpr const char* kButtonStyle =
@@ -160,13 +160,13 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         layout->addWidget(MakeLabel(item, background));
         break;
       case plans::WindowItem::kPathFrom:
-        pathFrom_ = new FolderField(QStringLiteral("pathFrom"), true, background);
+        pathFrom_ = new FolderField(QStringLiteral("pathFrom"), PickerStartsWithLast(look, Control::kPathFrom), background);
         pathFrom_->setText(ToQString(look.pathFromInitial));
         pathFrom_->setMinimumWidth(kFieldMinimumWidth);
         layout->addWidget(pathFrom_);
         break;
       case plans::WindowItem::kPathTo:
-        pathTo_ = new FolderField(QStringLiteral("pathTo"), look.pathToStartWithLast, background);
+        pathTo_ = new FolderField(QStringLiteral("pathTo"), PickerStartsWithLast(look, Control::kPathTo), background);
         pathTo_->setText(ToQString(kPathToInitial));
         pathTo_->setMinimumWidth(kFieldMinimumWidth);
         layout->addWidget(pathTo_);
