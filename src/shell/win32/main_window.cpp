@@ -334,6 +334,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:  // the close box, Alt+F4, and Exit
       Close();
       return 0;
+    case WM_ENDSESSION:
+      // Windows ends the program at logoff without closing the window; the setting is kept all the same.
+      if (wParam != FALSE) SaveSetting(false);
+      return 0;
     case WM_DESTROY:
       window_ = nullptr;
       ::PostQuitMessage(0);
