@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs' window, driven under wine by keyboard on a virtual display, one program per
 # completion variant (upgrade5x: without a closing message, upgrade31x: with one):
-#   1. the window opens with pathTo from ads.ini beside the program (a folder with a non-ASCII name);
+#   1. the window opens with pathTo from ads.ini beside the program (folder names outside ASCII);
 #   2. a source folder without tables fails the open check: one "Error" box, and the window stays;
 #   3. the right source folder, typed over the wrong one, converts every table: the tables on disk equal
 #      those the same program's command line writes from the same folders;
@@ -24,7 +24,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 check_program() {
   local program=$1 release=$2 variant=$3
   local dir="$work/$program"
-  local app="$dir/app" source="$dir/source" empty="$dir/empty" dest="$dir/Zielordner Ä6" reference="$dir/reference"
+  local app="$dir/Programme ü" source="$dir/source" empty="$dir/empty" dest="$dir/Zielordner Ä6" reference="$dir/reference"
   local fresh="$dir/fresh"
   mkdir -p "$app" "$empty" "$dest" "$reference" "$fresh"
   cp "$build/src/apps/$program.exe" "$build/src/apps/$program.com" "$app/"
@@ -102,7 +102,7 @@ check_program() {
 }
 
 check_close_without_setting() {
-  local program=$1 app="$work/$1-close"
+  local program=$1 app="$work/$1 schließen"
   mkdir -p "$app"
   cp "$build/src/apps/$program.exe" "$app/"
   wine "$app/$program.exe" &
