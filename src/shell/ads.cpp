@@ -146,20 +146,38 @@ void AdsTable::Open() {
   }
 }
 
+namespace {
+
+// The message opening fails with when `column` is missing or of another kind on disk, or "".
+std::string Mismatch(std::string_view name, const layouts::Column& column, const store::Table& table) {
+  const int index = table.FindColumn(column.name);
+  if (index < 0) return std::string(name) + ": Field '" + std::string(column.name) + "' not found";
+  const store::ColumnInfo& info = table.columns()[static_cast<std::size_t>(index)];
+  if (KindOf(column.type) != KindOf(info.type)) {
+    return std::string(name) + ": Type mismatch for field '" + std::string(column.name) +
+           "', expecting: " + std::string(layouts::TypeName(column.type)) + " actual: " + DiskTypeName(info.type);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutMismatches(const plans::TableComponent& component, const store::Table& table) {
+  std::vector<std::string> found;
+  for (const layouts::Column& column : component.layout) {
+    std::string message = Mismatch(component.name, column, table);
+    if (!message.empty()) found.push_back(std::move(message));
+  }
+  return found;
+}
+
 void AdsTable::Bind() {
   const std::vector<store::ColumnInfo>& disk = table_->columns();
   bindings_.assign(disk.size(), Binding{});
   for (const layouts::Column& column : component_.layout) {
+    if (std::string message = Mismatch(Name(), column, *table_); !message.empty()) throw std::runtime_error(message);
     const int index = table_->FindColumn(column.name);
-    if (index < 0) {
-      throw std::runtime_error(std::string(Name()) + ": Field '" + std::string(column.name) + "' not found");
-    }
     const store::ColumnInfo& info = disk[static_cast<std::size_t>(index)];
-    if (KindOf(column.type) != KindOf(info.type)) {
-      throw std::runtime_error(std::string(Name()) + ": Type mismatch for field '" + std::string(column.name) +
-                               "', expecting: " + std::string(layouts::TypeName(column.type)) +
-                               " actual: " + DiskTypeName(info.type));
-    }
     Binding& b = bindings_[static_cast<std::size_t>(index)];
     b.column = &column;
     b.parseAs = column.type;
@@ -272,9 +290,28 @@ void AdsTable::ReadText(int number, std::string& out) const {
   }
 }
 
+namespace {
+
+// A text column keeps its size's worth of the text; trailing blanks were never part of a value.
+bool Cuts(const AdsTable::Binding& b, std::string_view text) {
+  if (b.parseAs != FieldType::ftString || b.size < 0) return false;
+  const std::size_t last = text.find_last_not_of(' ');
+  const std::size_t length = last == std::string_view::npos ? 0 : last + 1;
+  return length > static_cast<std::size_t>(b.size);
+}
+
+}  // namespace
+
+bool AdsTable::CheckText(int number, std::string_view text) const {
+  const Binding& b = BindingOf(number);
+  ParseText(b.parseAs, b.size, b.column->name, text);
+  return Cuts(b, text);
+}
+
 void AdsTable::AssignText(int number, std::string_view text) {
   const Binding& b = BindingOf(number);
   const FieldValue v = ParseText(b.parseAs, b.size, b.column->name, text);
+  if (Cuts(b, text)) ++textsCut_;
   if (!b.write) return;
   const int col = number - 1;
   switch (v.kind) {

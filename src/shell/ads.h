@@ -90,6 +90,13 @@ class AdsTable {
   void ReadText(int number, std::string& out) const;
   void AssignText(int number, std::string_view text);
   void AssignLogical(int number, bool value);
+  // The text rules of AssignText without storing anything: throws the failure AssignText would raise,
+  // and tells whether the column would keep less of the text than it was given (a text cut to fit).
+  bool CheckText(int number, std::string_view text) const;
+  // Texts this table cut to fit a column so far (AssignText, and whoever moves text bytes itself
+  // tells of theirs through NoteTextCut).
+  std::uint64_t TextsCut() const { return textsCut_; }
+  void NoteTextCut() { ++textsCut_; }
 
   // Live records the table holds now (for run summaries; on disk after Flush).
   std::uint64_t RecordCount() const;
@@ -97,6 +104,7 @@ class AdsTable {
   std::vector<std::string> MovedIndexFiles() const;
 
   store::Table* raw() { return table_.get(); }
+  const store::Table* raw() const { return table_.get(); }
 
   // What a column number stands for, worked out once when the table opens.
   struct Binding {
@@ -118,6 +126,12 @@ class AdsTable {
   std::unique_ptr<store::Table> table_;
   std::vector<Binding> bindings_;  // by disk column number - 1
   bool editing_ = false;           // a record buffer is being built (Append/Edit until Post)
+  std::uint64_t textsCut_ = 0;
 };
+
+// Every way the table on disk departs from the component's layout, each as the message opening it would
+// fail with ("<name>: Field '%s' not found", "<name>: Type mismatch ..."), in layout order. Opening fails
+// with the first of them.
+std::vector<std::string> LayoutMismatches(const plans::TableComponent& component, const store::Table& table);
 
 }  // namespace shell

@@ -4,8 +4,11 @@
 
 #include "entry/program_entry.h"
 #include "shell/ads_ini.h"
+#include "shell/check.h"
+#include "shell/check_print.h"
 #include "shell/console_view.h"
 #include "shell/conversion.h"
+#include "shell/setting_note.h"
 #include "store/utf8_path.h"
 
 #ifndef UPGRADE_VERSION
@@ -30,6 +33,9 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
       ->option_text("<DIR>");
   app.add_option("--settings", options.settings, "The ads.ini to use instead of the one beside the program.")
       ->option_text("<FILE>");
+  app.add_flag("--check", options.check,
+               "Change nothing: report every problem a conversion would meet (exit status 0 when it would "
+               "complete, 1 otherwise).");
   app.add_option("--screenshot", options.screenshot, "Save a picture of the window to FILE.")->group("");
   app.allow_extras();
   app.allow_windows_style_options(false);
@@ -37,6 +43,14 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
 
 int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const Terminal& terminal) {
   const std::string to = options.to ? *options.to : PathToFromSetting(ReadDestinationSetting(SettingsFile(options)));
+  // Why the settings gave no destination folder, said under the failure it leads to.
+  const std::string toNote = !options.to && to.empty() ? WhyNoDestination(SettingsFile(options)) : std::string();
+  if (options.check) {
+    const CheckReport report = CheckFolders(plan, *options.from, to);
+    if (!toNote.empty()) std::fprintf(terminal.out, "%s\n", toNote.c_str());
+    PrintCheckReport(report, terminal.out);
+    return report.Ready() ? kExitCompleted : kExitFailed;
+  }
   ConsoleView view(*options.from, to, terminal.out, terminal.err, terminal.barOnErr);
   RunOutcome outcome;
   bool closed;
@@ -45,6 +59,7 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
+  if (!toNote.empty() && outcome != RunOutcome::kCompleted) view.Detail(toNote);
   view.Finish();
   return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
 }

@@ -4,9 +4,10 @@
 //   upgrade5x                          the window, as the program has always started
 //   upgrade5x --from DIR [--to DIR]    the same run on the terminal, without a display
 //             [--settings FILE]        another ads.ini than the one beside the program
+//             [--check]                changes nothing: reports every problem the run would meet
 //   upgrade5x --help | --version
 //
-// Exit status of a terminal run: 0 when the run reached its completion, 1 when it failed or its open check
+// Exit status of a terminal run (or check): 0 when the run reached (would reach) its completion, 1 when it failed or its open check
 // failed, 2 for a usage error.
 
 #include <cstdio>
@@ -32,6 +33,7 @@ struct ProgramOptions {
   std::optional<std::string> to;
   std::optional<std::string> settings;
   std::optional<std::string> screenshot;  // hidden: a picture of the window as it opens, for the documentation
+  bool check = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> unexpected;  // arguments that are no option

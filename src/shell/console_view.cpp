@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "shell/printable.h"
+
 namespace shell {
 namespace {
 constexpr int kBarWidth = 40;
+// A message names the value it refused; a long one (a whole memo read as text) is shortened.
+constexpr std::size_t kShownMessageLength = 400;
 }
 
 ConsoleView::ConsoleView(std::string pathFrom, std::string pathTo, std::FILE* out, std::FILE* err, bool barOnErr)
@@ -61,11 +65,12 @@ void ConsoleView::SetProgress(int value) {
 void ConsoleView::ShowMessage(MessageKind kind, std::string_view, std::string_view text) {
   FlushStatus(std::nullopt);
   ClearBar();
+  const std::string shown = Printable(text, kShownMessageLength);
   if (kind == MessageKind::kError) {
-    std::fprintf(err_, "Error: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::fprintf(err_, "Error: %s\n", shown.c_str());
     std::fflush(err_);
   } else {
-    std::fprintf(out_, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fprintf(out_, "%s\n", shown.c_str());
     std::fflush(out_);
   }
   DrawBar();
@@ -76,9 +81,9 @@ void ConsoleView::MoveFocus(Focus focus) {
   if (focus == Focus::kExitButton) return;
   ClearBar();
   if (focus == Focus::kPathFrom) {
-    std::fprintf(err_, "  source folder (--from): %s\n", pathFrom_.c_str());
+    std::fprintf(err_, "  source folder (--from): %s\n", Printable(pathFrom_).c_str());
   } else {
-    std::fprintf(err_, "  destination folder (--to): %s\n", pathTo_.c_str());
+    std::fprintf(err_, "  destination folder (--to): %s\n", Printable(pathTo_).c_str());
   }
   std::fflush(err_);
   DrawBar();
@@ -86,14 +91,22 @@ void ConsoleView::MoveFocus(Focus focus) {
 
 void ConsoleView::StepFinished(const StepReport& report) {
   steps_.push_back({std::string(report.source), std::string(report.destination), report.recordsRead,
-                    report.recordsWritten, report.seconds});
+                    report.recordsWritten, report.textsCut, report.seconds});
 }
 
 void ConsoleView::Notice(std::string_view text) {
   FlushStatus(std::nullopt);
   ClearBar();
-  std::fprintf(out_, "Note: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fprintf(out_, "Note: %s\n", Printable(text).c_str());
   std::fflush(out_);
+  DrawBar();
+}
+
+void ConsoleView::Detail(std::string_view text) {
+  FlushStatus(std::nullopt);
+  ClearBar();
+  std::fprintf(err_, "  %s\n", Printable(text, kShownMessageLength).c_str());
+  std::fflush(err_);
   DrawBar();
 }
 
@@ -104,11 +117,13 @@ void ConsoleView::Finish() {
   std::size_t width = 5;  // "Table"
   for (const Step& s : steps_) width = std::max(width, s.source.size() + 4 + s.destination.size());
   const int w = static_cast<int>(width);
-  std::fprintf(out_, "\n%-*s %12s %12s %9s\n", w, "Table", "Read", "Written", "Seconds");
+  // "Cut": texts longer than their destination column, stored cut to its size.
+  std::fprintf(out_, "\n%-*s %12s %12s %9s %9s\n", w, "Table", "Read", "Written", "Seconds", "Cut");
   for (const Step& s : steps_) {
     const std::string table = s.source + " -> " + s.destination;
-    std::fprintf(out_, "%-*s %12llu %12llu %9.2f\n", w, table.c_str(), static_cast<unsigned long long>(s.recordsRead),
-                 static_cast<unsigned long long>(s.recordsWritten), s.seconds);
+    std::fprintf(out_, "%-*s %12llu %12llu %9.2f %9llu\n", w, table.c_str(),
+                 static_cast<unsigned long long>(s.recordsRead), static_cast<unsigned long long>(s.recordsWritten),
+                 s.seconds, static_cast<unsigned long long>(s.textsCut));
   }
   std::fflush(out_);
 }

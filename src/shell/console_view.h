@@ -3,7 +3,7 @@
 //
 //   stdout  "[ 10%] BOLH File Converted" for every status text, with the progress value set after it;
 //           information boxes; notices; at the end a summary of the finished steps
-//   stderr  error boxes ("Error: <text>") and, only when stderr is a terminal, a progress bar redrawn in place
+//   stderr  error boxes ("Error: <text>") with the lines that say where ("  <detail>"), and, only when stderr is a terminal, a progress bar redrawn in place
 
 #include <cstdio>
 #include <optional>
@@ -29,6 +29,7 @@ class ConsoleView : public View {
   void HideConvertButton() override {}
   void StepFinished(const StepReport& report) override;
   void Notice(std::string_view text) override;
+  void Detail(std::string_view text) override;
 
   // Prints a status text still waiting for its progress value, clears the bar, then the summary table.
   void Finish();
@@ -39,6 +40,7 @@ class ConsoleView : public View {
     std::string destination;
     std::uint64_t recordsRead;
     std::uint64_t recordsWritten;
+    std::uint64_t textsCut;
     double seconds;
   };
 

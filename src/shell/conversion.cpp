@@ -4,6 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
+#include "shell/assignments.h"
+#include "shell/run_detail.h"
+
 namespace shell {
 
 namespace {
@@ -70,10 +73,13 @@ RunOutcome Conversion::Convert() {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
   }
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
+  for (const std::string& detail : details_) view_.Detail(detail);
+  details_.clear();
   return RunOutcome::kFailed;
 }
 
 RunOutcome Conversion::Run() {
+  details_.clear();
   // No guard here: a refusal (an empty folder text, a connection still connected from an earlier run)
   // ends the run through the standard error report.
   from_.SetConnectPath(view_.PathFromText());
@@ -101,18 +107,21 @@ bool Conversion::OpenCheckFailed() {
   const plans::Step& first = plan_.steps.front();
   bool failed = false;
   // Every kind of opening failure gets the same message; the store's own reason is not shown here.
+  // Views that show more than the window tell the store's reason under it.
   try {
     table(*first.source).Open();
-  } catch (...) {
+  } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathFrom);
+    view_.Detail(e.what());
     failed = true;
   }
   try {
     table(*first.destination).Open();
-  } catch (...) {
+  } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathTo);
+    view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file).value_or(e.what()));
     failed = true;
   }
   return failed;
@@ -123,9 +132,15 @@ void Conversion::ExecuteStep(const plans::Step& step) {
   AdsTable& source = table(*step.source);
   AdsTable& destination = table(*step.destination);
   source.Open();
-  destination.Open();
+  try {
+    destination.Open();
+  } catch (const std::exception&) {
+    if (auto note = SameTableNote(source, to_, step.destination->file)) details_.push_back(*note);
+    throw;
+  }
 
   StepReport report{step.source->name, step.destination->name};
+  const std::uint64_t cutBefore = destination.TextsCut();
   switch (step.kind) {
     case plans::StepKind::kRecordCopy:
       ExpandAssignments(step.assignments);
@@ -152,6 +167,7 @@ void Conversion::ExecuteStep(const plans::Step& step) {
     if (step.kind == plans::StepKind::kBulkCopy) report.recordsRead = report.recordsWritten;
   }
 
+  report.textsCut = destination.TextsCut() - cutBefore;
   view_.SetStatusText(step.statusText);
   view_.SetProgress(step.progress);
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -164,10 +180,15 @@ std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
   RecordTransfer transfer(assignments_, source, destination, /*compiled=*/true);
   // Each posted record is final: a failure in a later record leaves the ones before it stored and the
   // record being built unstored.
-  for (source.First(); !source.Eof(); source.Next()) {
-    transfer.Build();
-    destination.Post();
-    ++copied;
+  try {
+    for (source.First(); !source.Eof(); source.Next()) {
+      transfer.Build();
+      destination.Post();
+      ++copied;
+    }
+  } catch (...) {
+    details_.push_back(WhereRecordFailed(assignments_, source, destination, copied + 1));
+    throw;
   }
   return copied;
 }
@@ -176,7 +197,12 @@ void Conversion::SingleRecordUpdate(AdsTable& source, AdsTable& destination) {
   // Only the destination's first record changes (or the one appended to an empty table); the source stays
   // where it stands, and an empty source reads as empty texts.
   destination.Edit();
-  Assign(source, destination);
+  try {
+    Assign(source, destination);
+  } catch (...) {
+    details_.push_back(WhereRecordFailed(assignments_, source, destination, 1));
+    throw;
+  }
   destination.Post();
 }
 
@@ -200,14 +226,7 @@ void Conversion::Assign(AdsTable& source, AdsTable& destination) {
 }
 
 void Conversion::ExpandAssignments(std::span<const plans::AssignRun> runs) {
-  assignments_.clear();
-  for (const plans::AssignRun& run : runs) {
-    if (run.kind == plans::AssignRun::kNotAssigned) continue;
-    for (int column = run.destFirst; column <= run.destLast; ++column) {
-      const int source = run.kind == plans::AssignRun::kSource ? run.sourceFirst + (column - run.destFirst) : 0;
-      assignments_.push_back({run.kind, column, source, run.text, run.logical});
-    }
-  }
+  shell::ExpandAssignments(runs, assignments_);
 }
 
 void Conversion::Complete() {

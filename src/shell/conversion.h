@@ -62,6 +62,7 @@ class Conversion {
   std::vector<Assignment> assignments_;  // the current step's, reused from step to step
   std::string value_;                    // the text in transit, reused for every value
   std::set<std::string> reportedIndexFiles_;
+  std::vector<std::string> details_;  // where the failure being reported happened (View::Detail)
 };
 
 }  // namespace shell

@@ -289,7 +289,9 @@ void RecordTransfer::Build() {
       case OpKind::kText: {
         const char* text = reinterpret_cast<const char*>(from);
         bool nul = false;
-        const std::size_t n = std::min<std::size_t>(TrimmedLength(text, op.fromLength, nul), op.cut);
+        const std::size_t kept = TrimmedLength(text, op.fromLength, nul);
+        if (kept > op.cut) destination_.NoteTextCut();
+        const std::size_t n = std::min<std::size_t>(kept, op.cut);
         std::size_t blanks = 0;
         while (blanks < n && text[blanks] == ' ') ++blanks;
         if (blanks == n) {

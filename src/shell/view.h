@@ -16,6 +16,7 @@ struct StepReport {
   std::string_view destination;
   std::uint64_t recordsRead = 0;
   std::uint64_t recordsWritten = 0;
+  std::uint64_t textsCut = 0;    // texts longer than their destination column, stored cut to its size
   double seconds = 0;
 };
 
@@ -35,6 +36,9 @@ class View {
   // Beyond what the window shows: finished steps and files the store moved aside.
   virtual void StepFinished(const StepReport&) {}
   virtual void Notice(std::string_view) {}
+  // Where the message just shown comes from (the step, record and column of a refused value; the store's
+  // reason under the open check's fixed message). The window shows only the fixed messages.
+  virtual void Detail(std::string_view) {}
 };
 
 }  // namespace shell

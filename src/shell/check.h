@@ -1,0 +1,78 @@
+#pragma once
+// The dry run: what a conversion of `from` into `to` would meet, found without changing anything.
+//
+// It opens every table of the plan, not just the first step's: sources shared for reading, as the run
+// does, and destinations for reading too (with a shared lock, released when the check ends), so no table
+// is emptied, no record written and no index file moved. It then walks every step as the run would: the
+// same records in the same order, through the same assignments and the same text rules (AdsTable::
+// CheckText), keeping for each column only a count and the first few examples, so memory stays flat
+// whatever the tables hold.
+//
+// Problems, each of which would stop the run:
+//   a table missing, held by another program, damaged or not matching its layout (every missing column
+//   and type mismatch); a step that names a column no layout column holds; a source and destination that
+//   are one file; a value a destination column refuses (each value counts); less free space on the
+//   destination than the run will write.
+// Reported without being problems (the run completes): texts cut to fit their destination column, and
+// index files the run would move aside.
+//
+// What the run will write is estimated: records x destination record length, plus the blob bytes read
+// (bulk copies: the source's memo file), less what the emptied tables free now.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plans/plan.h"
+
+namespace shell {
+
+inline constexpr std::size_t kCheckExamples = 3;
+
+struct CheckExample {
+  std::uint64_t record = 0;  // in the source's natural order, from 1
+  std::string text;          // the value as read (not yet made printable)
+  std::string message;       // the run's message for it (refused values only)
+};
+
+// Values of one assignment of one step: refused by the destination column, or cut to fit it.
+struct ValueGroup {
+  std::string step;  // "FromBOLH -> ToBOLH"
+  std::string from;  // "source column 5 'NAME'" or "the constant 'N'"
+  std::string to;    // "destination column 7 'NAME'"
+  int size = 0;      // cut texts: the characters the column keeps
+  std::uint64_t count = 0;
+  std::vector<CheckExample> examples;  // the first kCheckExamples
+};
+
+struct TableProblem {
+  std::string component;  // "ToBOLH"
+  std::string file;       // "BOLH.ADT"
+  std::string what;       // "missing", "held by another program", "damaged", "does not match its layout" ...
+  std::vector<std::string> reasons;  // the store's own texts; one per mismatched column
+};
+
+struct SpaceEstimate {
+  std::uint64_t written = 0;  // what the run will write
+  std::uint64_t freed = 0;    // what the tables it empties hold now
+  std::optional<std::uint64_t> available;  // free on the destination's file system, when known
+  bool Enough() const { return !available || written <= *available + freed; }
+};
+
+struct CheckReport {
+  std::vector<TableProblem> tables;
+  std::vector<std::string> stops;  // other problems that stop a run, one line each
+  std::vector<ValueGroup> refused;
+  std::vector<ValueGroup> cut;
+  std::vector<std::string> indexFiles;  // paths the run would rename to "<path>.stale"
+  SpaceEstimate space;
+
+  std::uint64_t Problems() const;
+  bool Ready() const { return Problems() == 0; }
+};
+
+// Never throws for what it finds in the folders: every failure becomes part of the report.
+CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to);
+
+}  // namespace shell
