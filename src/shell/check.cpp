@@ -168,6 +168,7 @@ class Checker {
         if (!ColumnsExist(*source, *destination)) return;
         std::uint64_t record = 0;
         for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record);
+        KeepGroups();
         report_.space.written += record * recordLength;
         report_.space.freed += FilesSize(destination->raw()->path());
         return;
@@ -178,6 +179,7 @@ class Checker {
         // The source stands on its first record; an empty one reads as empty texts.
         source->First();
         CheckRecord(*source, *destination, 1);
+        KeepGroups();
         if (destination->RecordCount() == 0) report_.space.written += recordLength;
         return;
     }
@@ -232,15 +234,23 @@ class Checker {
 
   enum Which { Refused, Cut };
   struct Groups {
-    std::optional<std::size_t> refused;
-    std::optional<std::size_t> cut;
+    std::optional<ValueGroup> refused;
+    std::optional<ValueGroup> cut;
   };
+
+  // A step's groups go into the report in the order of its assignments.
+  void KeepGroups() {
+    for (Groups& g : groups_) {
+      if (g.refused) report_.refused.push_back(std::move(*g.refused));
+      if (g.cut) report_.cut.push_back(std::move(*g.cut));
+    }
+    groups_.clear();
+  }
 
   void Add(std::size_t index, Which which, const AdsTable& source, const AdsTable& destination,
            std::uint64_t record, std::string_view text, std::string_view message) {
     const Assignment& a = assignments_[index];
-    std::vector<ValueGroup>& list = which == Refused ? report_.refused : report_.cut;
-    std::optional<std::size_t>& at = which == Refused ? groups_[index].refused : groups_[index].cut;
+    std::optional<ValueGroup>& at = which == Refused ? groups_[index].refused : groups_[index].cut;
     if (!at) {
       ValueGroup group;
       group.step = stepName_;
@@ -248,10 +258,9 @@ class Checker {
                                                        : "the constant '" + Printable(text) + "'";
       group.to = "destination column " + ColumnLabel(destination, a.destination);
       group.size = destination.FindBinding(a.destination)->size;
-      at = list.size();
-      list.push_back(std::move(group));
+      at = std::move(group);
     }
-    ValueGroup& group = list[*at];
+    ValueGroup& group = *at;
     ++group.count;
     if (group.examples.size() < kCheckExamples) {
       group.examples.push_back({record, std::string(text), std::string(message)});

@@ -1,0 +1,219 @@
+// The dry run over damaged old installations: every problem is listed at once, the counts add up to the
+// final line, and neither folder changes by a single byte. A clean folder is ready, and the run that
+// follows it completes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "folder_check.h"
+#include "layouts/v5.h"
+#include "layouts/v6.h"
+#include "plans/plans.h"
+#include "shell/check.h"
+#include "shell/check_print.h"
+#include "shell/conversion.h"
+#include "store/table.h"
+#include "tools/gensample.h"
+#include "tools/layout_tables.h"
+#include "tools/mkv6.h"
+
+namespace e2e {
+namespace {
+
+class QuietView : public shell::View {
+ public:
+  QuietView(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  std::vector<std::string> errors;
+  std::string PathFromText() override { return from_; }
+  std::string PathToText() override { return to_; }
+  void SetStatusText(std::string_view) override {}
+  void ShowProgressBar() override {}
+  void SetProgress(int) override {}
+  void ShowMessage(shell::MessageKind kind, std::string_view, std::string_view text) override {
+    if (kind == shell::MessageKind::kError) errors.emplace_back(text);
+  }
+  void MoveFocus(shell::Focus) override {}
+  void HideConvertButton() override {}
+
+ private:
+  std::string from_, to_;
+};
+
+std::string Printed(const shell::CheckReport& report) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&data, &size);
+  shell::PrintCheckReport(report, out);
+  std::fclose(out);
+  std::string text(data, size);
+  std::free(data);
+  return text;
+}
+
+const std::int32_t kBadDay = store::JulianDay(10000, 1, 1);  // past 9999-12-31: no date text reads it back
+
+// Replaces an old table by one holding `records` records with nothing but a date in HDate; the records
+// numbered in `bad` (from 1) carry a day the date text rules refuse.
+void BillHeaders(const fs::path& dir, std::string_view file, int records, std::vector<int> bad) {
+  MakeEmpty(dir, file, layouts::v5::kBOLH);
+  auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, "test");
+  const int date = table->FindColumn("HDate");
+  for (int r = 1; r <= records; ++r) {
+    table->StartNew();
+    table->SetInteger(table->FindColumn("HBOLNO"), r);
+    table->SetDate(date, std::ranges::count(bad, r) ? kBadDay : store::JulianDay(2001, 2, 3));
+    table->Post();
+  }
+  table->Flush();
+}
+
+// A 6.xx table whose every text column keeps only three characters.
+void NarrowTexts(const fs::path& dir, std::string_view file, layouts::Layout layout) {
+  fs::remove(dir / std::string(file));
+  std::vector<store::ColumnSpec> specs = tools::ColumnSpecs(layout);
+  for (store::ColumnSpec& c : specs) {
+    if (c.type == store::AdtType::kCharacter) c.length = 3;
+  }
+  store::Table::Create(dir / std::string(file), specs);
+}
+
+// The placard table with its first column renamed and its second of another kind.
+void PlacardsOfAnotherLayout(const fs::path& dir) {
+  fs::remove(dir / "plac.adt");
+  std::vector<store::ColumnSpec> specs = tools::ColumnSpecs(layouts::v6::kPlac);
+  specs[0].name = "Placard";
+  specs[1].type = store::AdtType::kInteger;
+  specs[1].length = 0;
+  store::Table::Create(dir / "plac.adt", specs);
+}
+
+struct Damage {
+  std::string name;
+  std::function<void(const fs::path& old, const fs::path& fresh)> apply;
+  std::uint64_t problems;
+  std::vector<std::string> lines;  // each must appear in the printed report
+};
+
+void BadDates(const fs::path& old, const fs::path&) {
+  BillHeaders(old, "BOLH.ADT", 6, {2, 5});
+  BillHeaders(old, "prgh.adt", 2, {1});
+}
+void MissingTable(const fs::path& old, const fs::path&) { fs::remove(old / "clas.ADT"); }
+void LayoutMismatch(const fs::path&, const fs::path& fresh) { PlacardsOfAnotherLayout(fresh); }
+void TextTooLong(const fs::path&, const fs::path& fresh) { NarrowTexts(fresh, "desc.ADT", layouts::v6::kDesc); }
+
+const std::vector<Damage>& Damages() {
+  static const std::vector<Damage> damages{
+      {"bad values in two tables", BadDates, 3,
+       {"FromBOLH -> ToBOLH, source column 8 'HDate' -> destination column 8 'HDate': 2 values",
+        "      record 2: '10000-01-01': '10000-01-01' is not a valid date",
+        "      record 5: '10000-01-01': '10000-01-01' is not a valid date",
+        "fromprgh -> toprgh, source column 8 'HDate' -> destination column 8 'HDate': 1 value",
+        "3 problems would stop the run"}},
+      {"a missing table", MissingTable, 1,
+       {"  fromclas (clas.ADT): missing\n", "1 problem would stop the run"}},
+      {"a layout mismatch", LayoutMismatch, 2,
+       {"  toplac (plac.adt): does not match its layout\n", "      toplac: Field 'pPlacard' not found\n",
+        "      toplac: Type mismatch for field 'pPlacardUM', expecting: String actual: Integer\n",
+        "2 problems would stop the run"}},
+      {"a text too long", TextTooLong, 0,
+       {"Texts that would be cut to fit their column:\n",
+        "FromDesc -> ToDesc, source column 1 'DDesc' -> destination column 1 'DDesc' (keeps 3 characters): ",
+        "ready to convert"}},
+      {"all at once",
+       [](const fs::path& old, const fs::path& fresh) {
+         BadDates(old, fresh);
+         MissingTable(old, fresh);
+         LayoutMismatch(old, fresh);
+         TextTooLong(old, fresh);
+       },
+       6, {"fromclas (clas.ADT): missing", "toplac: Field 'pPlacard' not found", "'10000-01-01' is not a valid date",
+           "(keeps 3 characters)", "6 problems would stop the run"}},
+  };
+  return damages;
+}
+
+class CheckTest : public ::testing::Test {
+ protected:
+  fs::path root = fs::temp_directory_path() / ("upgrade-check-" + std::to_string(::getpid()));
+  fs::path old = root / "old";
+  fs::path fresh = root / "new";
+
+  void SetUp() override {
+    fs::remove_all(root);
+    tools::GenerateSample(old, {tools::Release::k5x, 20, 7});
+    tools::MakeV6Folder(fresh);
+    FillWithOldRecords(fresh, 2);
+  }
+  void TearDown() override { fs::remove_all(root); }
+};
+
+TEST_F(CheckTest, ListsEveryProblemOfADamagedFolderAndChangesNothing) {
+  const fs::path pristineOld = root / "pristine-old";
+  const fs::path pristineNew = root / "pristine-new";
+  fs::copy(old, pristineOld);
+  fs::copy(fresh, pristineNew);
+  for (const Damage& damage : Damages()) {
+    SCOPED_TRACE(damage.name);
+    fs::remove_all(old);
+    fs::remove_all(fresh);
+    fs::copy(pristineOld, old);
+    fs::copy(pristineNew, fresh);
+    damage.apply(old, fresh);
+    const auto oldBefore = ReadFolder(old);
+    const auto newBefore = ReadFolder(fresh);
+
+    const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+    const std::string text = Printed(report);
+    EXPECT_EQ(report.Problems(), damage.problems) << text;
+    for (const std::string& line : damage.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_TRUE(ReadFolder(old) == oldBefore);
+    EXPECT_TRUE(ReadFolder(fresh) == newBefore) << "the check changed the destination folder";
+
+    // The run agrees: it stops exactly when the check counted a problem.
+    QuietView view(old.string(), fresh.string());
+    const shell::RunOutcome outcome = shell::Conversion(plans::Plan5x(), view).Convert();
+    EXPECT_EQ(outcome == shell::RunOutcome::kCompleted, damage.problems == 0);
+  }
+}
+
+TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
+  fs::path index = fresh / "BOLH.adi";
+  std::FILE* f = std::fopen(index.c_str(), "w");
+  std::fclose(f);
+  const auto before = ReadFolder(fresh);
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+  const std::string text = Printed(report);
+  EXPECT_TRUE(report.Ready()) << text;
+  EXPECT_TRUE(report.refused.empty() && report.tables.empty() && report.stops.empty());
+  EXPECT_EQ(report.indexFiles, std::vector<std::string>{index.string()});
+  EXPECT_TRUE(text.ends_with("ready to convert\n")) << text;
+  EXPECT_GT(report.space.written, 0u);
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+
+  QuietView view(old.string(), fresh.string());
+  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view).Convert(), shell::RunOutcome::kCompleted);
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
+  const shell::CheckReport same = shell::CheckFolders(plans::Plan5x(), fresh.string(), fresh.string());
+  // The 6.xx folder lacks no table of the 5.xx names, but every step reads and writes one file.
+  bool found = false;
+  for (const std::string& stop : same.stops) found = found || stop.find("are one file") != std::string::npos;
+  EXPECT_TRUE(found) << Printed(same);
+}
+
+TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), "");
+  ASSERT_EQ(report.stops.size(), 1u);
+  EXPECT_EQ(report.stops[0],
+            "destination folder (--to): Must specify connection string before getting a server connection.");
+  EXPECT_TRUE(report.tables.empty());
+}
+
+}  // namespace
+}  // namespace e2e
