@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,6 +65,16 @@ class CommandLine : public ::testing::Test {
   void WriteIni(const std::string& value) { std::ofstream(ini) << "[Databases]\nquarrowbol=" << value << "\n"; }
 };
 
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] =
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
 // The summary's rows, "FromA -> ToA 2 2" with the seconds left out.
 std::vector<std::string> SummaryRows(const std::string& out) {
   std::vector<std::string> rows;
@@ -95,8 +106,10 @@ TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   const std::string box = "Error: Files do not exist in this folder.  Try again.\n";
-  EXPECT_EQ(r.err, box + "  source folder (--from): " + from.string() + "\n" + box +
-                       "  destination folder (--to): " + to.string() + "\n");
+  // Under each fixed message, the store's own reason.
+  EXPECT_EQ(r.err, box + "  source folder (--from): " + from.string() + "\n" + "  FromA: the table 'a.ADT' does not exist in the folder '" + from.string() + "'\n" +
+                       box + "  destination folder (--to): " + to.string() + "\n" +
+                       "  ToA: the table 'a6.ADT' does not exist in the folder '" + to.string() + "'\n");
 }
 
 TEST_F(CommandLine, AFailureInAStepIsReportedAfterTheStepsBeforeIt) {
@@ -123,8 +136,85 @@ TEST_F(CommandLine, DestinationDefaultsToTheSettingLessItsLastTwoCharacters) {
 TEST_F(CommandLine, WithoutAnyDestinationTheRunStopsAtConnecting) {
   const Result r = Probe({"--from", from.string(), "--settings", (root / "none.ini").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Must specify connection string before getting a server connection.\n");
+  EXPECT_EQ(r.err, "Error: Must specify connection string before getting a server connection.\n"
+                   "  --to is missing, and the settings file " + (root / "none.ini").string() + " does not exist\n");
   EXPECT_FALSE(fs::exists(root / "none.ini"));
+}
+
+TEST_F(CommandLine, WithoutADestinationTheSettingsFileSaysWhy) {
+  const struct {
+    const char* name;
+    std::string content;  // nothing written when empty
+    std::string why;
+  } cases[] = {
+      {"no key", "[Databases]\nVersion=0\n", "has no quarrowbol key (or an empty one) in section [Databases]"},
+      {"too short", "[Databases]\nquarrowbol=ab\n",
+       "has quarrowbol=ab, which names no folder once its last two characters are dropped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(ini) << c.content;
+    const Result r = Probe({"--from", from.string(), "--settings", ini.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("  --to is missing, and the settings file " + ini.string() + " " + c.why + "\n"),
+              std::string::npos)
+        << r.err;
+  }
+  fs::create_directories(root / "folder.ini");
+  const Result r = Probe({"--from", from.string(), "--settings", (root / "folder.ini").string()});
+  EXPECT_NE(r.err.find("folder.ini cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
+  tiny::MakeTables(from, to, {});
+  {
+    // An old table whose names are wider on disk than the new column keeps.
+    fs::remove(from / "a.ADT");
+    const std::array columns{store::ColumnSpec{"Name", store::AdtType::kCharacter, 30}};
+    store::Table::Create(from / "a.ADT", columns);
+    auto table = store::Table::Open(from, "a.ADT", store::OpenMode::kExclusive, "fill");
+    for (std::string_view name : {"ann", "a name longer than ten"}) {
+      table->StartNew();
+      table->SetText(0, name);
+      table->Post();
+    }
+  }
+  const auto before = FolderBytes(to);
+  const Result ready = Probe({"--check", "--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(ready.status, 0) << ready.out << ready.err;
+  EXPECT_NE(ready.out.find("FromA -> ToA, source column 1 'Name' -> destination column 1 'Name' (keeps 10 "
+                           "characters): 1 text\n      record 2: 'a name longer than ten' (22 characters)\n"),
+            std::string::npos)
+      << ready.out;
+  EXPECT_TRUE(ready.out.ends_with("\nready to convert\n")) << ready.out;
+  EXPECT_EQ(FolderBytes(to), before);
+
+  fs::remove(from / "b.ADT");
+  const Result missing = Probe({"--check", "--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("  FromB (b.ADT): missing\n"), std::string::npos) << missing.out;
+  EXPECT_TRUE(missing.out.ends_with("\n1 problem would stop the run\n")) << missing.out;
+  EXPECT_EQ(FolderBytes(to), before);
+
+  // The run that follows a clean check completes, and its summary counts the text it cut.
+  tiny::MakeTable(from, "b.ADT", {"x"});
+  const Result run = Probe({"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Cut\n"), std::string::npos) << run.out;
+  const std::regex cutRow(R"(FromA -> ToA +2 +2 +\d+\.\d\d +1\n)");
+  EXPECT_TRUE(std::regex_search(run.out, cutRow)) << run.out;
+}
+
+TEST_F(CommandLine, WhatComesFromAFileCannotDriveTheTerminal) {
+  tiny::MakeTables(from, to, {"ann"});
+  // A destination folder whose name holds an escape sequence, and a source text that does too.
+  const fs::path odd = root / "new\x1b[2J";
+  fs::create_directories(odd);
+  tiny::MakeTable(odd, "a6.ADT");
+  const Result r = Probe({"--from", from.string(), "--to", odd.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("new\\x1B[2J"), std::string::npos) << r.err;
 }
 
 TEST_F(CommandLine, UsageErrorsExitWithTwo) {

@@ -258,6 +258,8 @@ TEST_F(RunTest, CompletesInEitherVariantAndLeavesEverythingOpen) {
     EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, c.tail));
     EXPECT_EQ(view_.steps, (Lines{"FromOrders -> ToOrders: read 3, written 3",
                                   "FromNotes -> ToNotes: read 2, written 2", "FromCtl -> ToCtl: read 1, written 1"}));
+    EXPECT_EQ(view_.cuts, Lines{"ToOrders: 1"});  // "ABCDEF" kept as "ABCD"
+    EXPECT_TRUE(view_.details.empty());
     EXPECT_TRUE(run.connectionFrom().IsConnected());
     EXPECT_TRUE(run.connectionTo().IsConnected());
     for (const Step& step : kThreeSteps) {
@@ -330,6 +332,13 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
 
     EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
     EXPECT_EQ(view_.lines, Concat({"show progress bar", "progress: 1"}, c.boxes));
+    // Under each box, for the command line: the store's own reason, naming the table that failed.
+    ASSERT_EQ(view_.details.size(), c.boxes.size() / 2);
+    for (std::size_t i = 0; i < view_.details.size(); ++i) {
+      const bool source = c.boxes[2 * i + 1] == "focus: pathFrom";
+      EXPECT_EQ(view_.details[i].rfind(source ? "FromOrders: " : "ToOrders: ", 0), 0u) << view_.details[i];
+    }
+    view_.details.clear();
     EXPECT_FALSE(run.connectionFrom().IsConnected());
     EXPECT_FALSE(run.connectionTo().IsConnected());
     EXPECT_FALSE(AnyTableActive());
@@ -390,6 +399,8 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   // The message ends in a quote mark, so no full stop is added.
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: NOTES File Converted", "progress: 10",
                                 ErrorBox("'abc' is not a valid integer value for field 'Qty'")}));
+  EXPECT_EQ(view_.details,
+            Lines{"step FromOrders -> ToOrders, source record 3, source column 2 'Qty' -> destination column 3 'Qty'"});
   EXPECT_EQ(view_.steps, Lines{"FromNotes -> ToNotes: read 2, written 2"});
   // The failing step had emptied its table, so its index file was moved aside; the notice still comes.
   const std::string index = (to_ / "ORDERS.ADI").string();
@@ -508,6 +519,18 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
     }
     EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), kNotesBefore);
   }
+}
+
+TEST_F(RunTest, TheSameFolderTwiceIsOneTableNotOneInUse) {
+  CreateDestinations();
+  view_.pathFrom = to_.string();
+  auto& run = Start(MakePlan(kCtlOnly));
+  EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
+  EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}));
+  EXPECT_EQ(view_.details, Lines{"FromCtl and the destination table are one file, " + (to_ / "CTL.ADT").string() +
+                                 ": the source and destination folders name the same tables"});
+  End();
+  EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
 }
 
 TEST_F(RunTest, IndexFilesMovedAsideAreNoticedOnce) {

@@ -8,6 +8,8 @@
 //   "box information 'Information': All Files Converted !!"
 //   "focus: pathFrom" | "focus: pathTo" | "focus: exit"   "hide convert"
 //   steps:   "FromBOLH -> ToBOLH: read 3, written 3"
+//   cuts:    "ToBOLH: 2" for a step that cut texts to fit
+//   details: what the command line prints under a message to say where
 
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ class RecordingView : public shell::View {
   std::vector<std::string> lines;
   std::vector<std::string> steps;
   std::vector<std::string> notices;
+  std::vector<std::string> cuts;
+  std::vector<std::string> details;
 
   std::string PathFromText() override { return pathFrom; }
   std::string PathToText() override { return pathTo; }
@@ -49,8 +53,10 @@ class RecordingView : public shell::View {
     line.append(": read ").append(std::to_string(report.recordsRead));
     line.append(", written ").append(std::to_string(report.recordsWritten));
     steps.push_back(std::move(line));
+    if (report.textsCut != 0) cuts.push_back(std::string(report.destination) + ": " + std::to_string(report.textsCut));
   }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
+  void Detail(std::string_view text) override { details.emplace_back(text); }
 
  private:
   void Add(std::string_view prefix, std::string_view text) {
