@@ -237,7 +237,7 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
 TEST_F(CommandLine, HelpAndVersion) {
   const Result help = Probe({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"Tiny Conversion Program", "--from <DIR>", "--to <DIR>", "--settings <FILE>"}) {
+  for (const char* text : {"Tiny Conversion Program", "--from <DIR>", "--to <DIR>", "--settings <FILE>", "--check"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
   }
   EXPECT_EQ(help.out.find("screenshot"), std::string::npos);

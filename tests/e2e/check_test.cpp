@@ -199,6 +199,15 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   EXPECT_TRUE(view.errors.empty());
 }
 
+TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
+  const auto other = store::Table::Open(fresh, "desc.ADT", store::OpenMode::kExclusive, "Other");
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+  ASSERT_EQ(report.tables.size(), 1u) << Printed(report);
+  EXPECT_EQ(report.tables[0].component, "ToDesc");
+  EXPECT_EQ(report.tables[0].what, "held by another program");
+  EXPECT_EQ(report.Problems(), 1u);
+}
+
 TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
   const shell::CheckReport same = shell::CheckFolders(plans::Plan5x(), fresh.string(), fresh.string());
   // The 6.xx folder lacks no table of the 5.xx names, but every step reads and writes one file.
