@@ -80,7 +80,16 @@ class Checker {
     }
     if (!from_.IsConnected() || !to_.IsConnected()) return;
     OpenEveryTable();
-    for (const plans::Step& step : plan_.steps) CheckStep(step);
+    for (const plans::Step& step : plan_.steps) {
+      // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.
+      record_ = 0;
+      try {
+        CheckStep(step);
+      } catch (const std::exception& e) {
+        KeepGroups();
+        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " + e.what());
+      }
+    }
     FindIndexFiles();
     std::error_code ec;
     const fs::space_info space = fs::space(to, ec);
@@ -144,6 +153,7 @@ class Checker {
   }
 
   void CheckStep(const plans::Step& step) {
+    stepName_ = std::string(step.source->name) + " -> " + std::string(step.destination->name);
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
@@ -155,7 +165,6 @@ class Checker {
       return;
     }
     const std::uint64_t recordLength = RecordLength(*destination->raw());
-    stepName_ = std::string(source->Name()) + " -> " + std::string(destination->Name());
     switch (step.kind) {
       case plans::StepKind::kBulkCopy: {
         const std::uint64_t records = source->RecordCount();
@@ -165,29 +174,31 @@ class Checker {
       }
       case plans::StepKind::kRecordCopy: {
         ExpandAssignments(step.assignments, assignments_);
-        if (!ColumnsExist(*source, *destination)) return;
-        std::uint64_t record = 0;
-        for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record);
+        groups_.assign(assignments_.size(), Groups{});
+        // An empty source never asks for a column, so only a source with records can fail that way.
+        if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
+        for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
         KeepGroups();
-        report_.space.written += record * recordLength;
+        report_.space.written += record_ * recordLength;
         report_.space.freed += FilesSize(destination->raw()->path());
         return;
       }
       case plans::StepKind::kSingleRecordUpdate:
         ExpandAssignments(step.assignments, assignments_);
+        groups_.assign(assignments_.size(), Groups{});
         if (!ColumnsExist(*source, *destination)) return;
         // The source stands on its first record; an empty one reads as empty texts.
         source->First();
-        CheckRecord(*source, *destination, 1);
+        CheckRecord(*source, *destination, record_ = 1);
         KeepGroups();
         if (destination->RecordCount() == 0) report_.space.written += recordLength;
         return;
     }
   }
 
-  // The run fails at its first record when an assignment names a column that no layout column holds.
+  // The run fails at its first record (a single-record update: at once) when an assignment names a column
+  // that no layout column holds.
   bool ColumnsExist(const AdsTable& source, const AdsTable& destination) {
-    groups_.assign(assignments_.size(), Groups{});
     for (const Assignment& a : assignments_) {
       const bool sourceMissing = a.kind == plans::AssignRun::kSource && source.FindBinding(a.source) == nullptr;
       const bool destinationMissing = destination.FindBinding(a.destination) == nullptr;
@@ -195,7 +206,7 @@ class Checker {
         const AdsTable& table = sourceMissing ? source : destination;
         report_.stops.push_back("step " + stepName_ + ": " + std::string(table.Name()) + ": column " +
                                 std::to_string(sourceMissing ? a.source : a.destination) +
-                                " is not part of the table's layout (when the source holds a record)");
+                                " is not part of the table's layout");
         return false;
       }
     }
@@ -296,6 +307,7 @@ class Checker {
   std::vector<Assignment> assignments_;
   std::vector<Groups> groups_;  // by assignment of the current step
   std::string stepName_;
+  std::uint64_t record_ = 0;  // the source record being checked, from 1
   std::string value_;
 };
 
@@ -310,7 +322,11 @@ std::uint64_t CheckReport::Problems() const {
 
 CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to) {
   CheckReport report;
-  Checker(plan, report).Run(from, to);
+  try {
+    Checker(plan, report).Run(from, to);
+  } catch (const std::exception& e) {
+    report.stops.push_back(std::string("the check could not go on: ") + e.what());
+  }
   return report;
 }
 

@@ -104,6 +104,8 @@ void BadDates(const fs::path& old, const fs::path&) {
 void MissingTable(const fs::path& old, const fs::path&) { fs::remove(old / "clas.ADT"); }
 void LayoutMismatch(const fs::path&, const fs::path& fresh) { PlacardsOfAnotherLayout(fresh); }
 void TextTooLong(const fs::path&, const fs::path& fresh) { NarrowTexts(fresh, "desc.ADT", layouts::v6::kDesc); }
+// The control record's logo points past the end of a shortened memo file.
+void DamagedMemo(const fs::path& old, const fs::path&) { fs::resize_file(old / "ctrl.ADM", 1024); }
 
 const std::vector<Damage>& Damages() {
   static const std::vector<Damage> damages{
@@ -123,6 +125,7 @@ const std::vector<Damage>& Damages() {
        {"Texts that would be cut to fit their column:\n",
         "FromDesc -> ToDesc, source column 1 'DDesc' -> destination column 1 'DDesc' (keeps 3 characters): ",
         "ready to convert"}},
+      {"a damaged memo file", DamagedMemo, 1, {"step fromctrl -> toctrl, source record 1: fromctrl: "}},
       {"all at once",
        [](const fs::path& old, const fs::path& fresh) {
          BadDates(old, fresh);
