@@ -79,6 +79,16 @@ class Checker {
       }
     }
     if (!from_.IsConnected() || !to_.IsConnected()) return;
+    // A folder that is not there is one problem, not one per table.
+    bool folders = true;
+    for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
+      std::error_code ec;
+      if (!fs::is_directory(*path, ec)) {
+        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) + ": no such folder");
+        folders = false;
+      }
+    }
+    if (!folders) return;
     OpenEveryTable();
     for (const plans::Step& step : plan_.steps) {
       // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.

@@ -106,8 +106,8 @@ bool Conversion::OpenCheckFailed() {
   if (plan_.steps.empty()) return false;
   const plans::Step& first = plan_.steps.front();
   bool failed = false;
-  // Every kind of opening failure gets the same message; the store's own reason is not shown here.
-  // Views that show more than the window tell the store's reason under it.
+  // Every kind of opening failure gets the same message; the store's own reason only goes to views that
+  // show more than the window, as a detail under it.
   try {
     table(*first.source).Open();
   } catch (const std::exception& e) {

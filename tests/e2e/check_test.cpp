@@ -43,13 +43,12 @@ class QuietView : public shell::View {
 };
 
 std::string Printed(const shell::CheckReport& report) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
+  std::FILE* out = std::tmpfile();
   shell::PrintCheckReport(report, out);
+  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  text.resize(std::fread(text.data(), 1, text.size(), out));
   std::fclose(out);
-  std::string text(data, size);
-  std::free(data);
   return text;
 }
 
@@ -217,6 +216,12 @@ TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
   bool found = false;
   for (const std::string& stop : same.stops) found = found || stop.find("are one file") != std::string::npos;
   EXPECT_TRUE(found) << Printed(same);
+}
+
+TEST_F(CheckTest, AFolderThatIsNotThereIsOneProblem) {
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string());
+  EXPECT_EQ(report.stops, std::vector<std::string>{"source folder " + (root / "nowhere").string() + ": no such folder"});
+  EXPECT_EQ(report.Problems(), 1u);
 }
 
 TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {
