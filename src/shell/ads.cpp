@@ -245,24 +245,29 @@ void AdsTable::Append() {
   RequireOpen();
   table_->StartNew();
   editing_ = true;
+  pendingCuts_ = 0;
 }
 
 void AdsTable::Edit() {
   RequireOpen();
   table_->EditFirst();
   editing_ = true;
+  pendingCuts_ = 0;
 }
 
 void AdsTable::Post() {
   RequireOpen();
   table_->Post();
   editing_ = false;
+  textsCut_ += pendingCuts_;
+  pendingCuts_ = 0;
 }
 
 void AdsTable::Cancel() {
   RequireOpen();
   table_->CancelEdit();
   editing_ = false;
+  pendingCuts_ = 0;
 }
 
 void AdsTable::BulkCopyFrom(AdsTable& source) {
@@ -311,7 +316,7 @@ bool AdsTable::CheckText(int number, std::string_view text) const {
 void AdsTable::AssignText(int number, std::string_view text) {
   const Binding& b = BindingOf(number);
   const FieldValue v = ParseText(b.parseAs, b.size, b.column->name, text);
-  if (Cuts(b, text)) ++textsCut_;
+  if (Cuts(b, text)) ++pendingCuts_;
   if (!b.write) return;
   const int col = number - 1;
   switch (v.kind) {

@@ -93,10 +93,11 @@ class AdsTable {
   // The text rules of AssignText without storing anything: throws the failure AssignText would raise,
   // and tells whether the column would keep less of the text than it was given (a text cut to fit).
   bool CheckText(int number, std::string_view text) const;
-  // Texts this table cut to fit a column so far (AssignText, and whoever moves text bytes itself
-  // tells of theirs through NoteTextCut).
+  // Texts cut to fit a column in the records this table stored so far: AssignText notes its own, whoever
+  // moves text bytes into the record buffer itself tells of theirs through NoteTextCut, and Post counts
+  // what the record it stores was noted with (a record dropped or never stored counts nothing).
   std::uint64_t TextsCut() const { return textsCut_; }
-  void NoteTextCut() { ++textsCut_; }
+  void NoteTextCut() { ++pendingCuts_; }
 
   // Live records the table holds now (for run summaries; on disk after Flush).
   std::uint64_t RecordCount() const;
@@ -127,6 +128,7 @@ class AdsTable {
   std::vector<Binding> bindings_;  // by disk column number - 1
   bool editing_ = false;           // a record buffer is being built (Append/Edit until Post)
   std::uint64_t textsCut_ = 0;
+  std::uint64_t pendingCuts_ = 0;  // in the record being built
 };
 
 // Every way the table on disk departs from the component's layout, each as the message opening it would

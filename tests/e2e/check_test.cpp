@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "folder_check.h"
 #include "layouts/v5.h"
@@ -37,6 +38,10 @@ class QuietView : public shell::View {
   }
   void MoveFocus(shell::Focus) override {}
   void HideConvertButton() override {}
+  void StepFinished(const shell::StepReport& report) override {
+    if (report.textsCut != 0) cuts[std::string(report.source) + " -> " + std::string(report.destination)] += report.textsCut;
+  }
+  std::map<std::string, std::uint64_t> cuts;
 
  private:
   std::string from_, to_;
@@ -199,6 +204,19 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   QuietView view(old.string(), fresh.string());
   EXPECT_EQ(shell::Conversion(plans::Plan5x(), view).Convert(), shell::RunOutcome::kCompleted);
   EXPECT_TRUE(view.errors.empty());
+}
+
+// The run moves text bytes where it can; the check asks the text rules. Both must count the same cuts.
+TEST_F(CheckTest, CountsTheTextsTheRunCuts) {
+  fs::remove_all(old);
+  tools::GenerateSample(old, {tools::Release::k31x, 60, 11});
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan31x(), old.string(), fresh.string());
+  std::map<std::string, std::uint64_t> expected;
+  for (const shell::ValueGroup& g : report.cut) expected[g.step] += g.count;
+  ASSERT_FALSE(expected.empty());
+  QuietView view(old.string(), fresh.string());
+  EXPECT_EQ(shell::Conversion(plans::Plan31x(), view).Convert(), shell::RunOutcome::kCompleted);
+  EXPECT_EQ(view.cuts, expected);
 }
 
 TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
