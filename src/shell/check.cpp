@@ -48,7 +48,7 @@ std::uint64_t FilesSize(const fs::path& table) {
   fs::path memo = table;
   memo.replace_extension(".ADM");
   try {
-    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::Posix(), table.parent_path(),
+    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), table.parent_path(),
                                                            memo.filename().string())) {
       const std::uint64_t adm = fs::file_size(table.parent_path() / name, ec);
       if (!ec) size += adm;
@@ -135,7 +135,7 @@ class Checker {
   }
 
   void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder) {
-    TableProblem problem{std::string(c.name), std::string(c.file)};
+    TableProblem problem{std::string(c.name), std::string(c.file), {}, {}};
     try {
       table.Open();
       return;
@@ -297,7 +297,7 @@ class Checker {
       index.replace_extension(".ADI");
       try {
         for (const std::string& name :
-             store::FindIgnoringCase(store::FileSystem::Posix(), index.parent_path(), index.filename().string())) {
+             store::FindIgnoringCase(store::FileSystem::System(), index.parent_path(), index.filename().string())) {
           const std::string path = (index.parent_path() / name).string();
           if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) == report_.indexFiles.end()) {
             report_.indexFiles.push_back(path);

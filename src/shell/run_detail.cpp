@@ -69,7 +69,7 @@ std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnec
   if (table == nullptr) return std::nullopt;
   try {
     const std::filesystem::path folder = destination.ConnectPath();
-    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::Posix(), folder, destinationFile)) {
+    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), folder, destinationFile)) {
       std::error_code ec;
       if (std::filesystem::equivalent(table->path(), folder / name, ec)) {
         return std::string(source.Name()) + " and the destination table are one file, " +

@@ -16,8 +16,8 @@ struct StepReport {
   std::string_view destination;
   std::uint64_t recordsRead = 0;
   std::uint64_t recordsWritten = 0;
-  std::uint64_t textsCut = 0;    // texts longer than their destination column, stored cut to its size
   double seconds = 0;
+  std::uint64_t textsCut = 0;    // texts longer than their destination column, stored cut to its size
 };
 
 class View {

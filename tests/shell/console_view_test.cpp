@@ -38,14 +38,17 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
     view.ShowProgressBar();
     view.SetStatusText("BOLH File Converted");
     view.SetProgress(10);
-    view.StepFinished({"FromBOLH", "ToBOLH", 3, 3, 0.5});
+    view.StepFinished({"FromBOLH", "ToBOLH", 3, 3, 0.5, 2});
     view.SetStatusText("Waiting");              // a text the run never gives a value
     view.Notice("moved stale index file aside: a.ADI -> a.ADI.stale");
     view.ShowMessage(MessageKind::kError, "Error", "Files do not exist in this folder.  Try again.");
     view.MoveFocus(Focus::kPathFrom);
+    view.Detail("FromBOLH: the table 'BOLH.ADT' does not exist");
     view.MoveFocus(Focus::kPathTo);
     view.MoveFocus(Focus::kExitButton);
     view.ShowMessage(MessageKind::kInformation, "Information", "All Files have been Converted!");
+    // What comes from a file cannot drive the terminal.
+    view.ShowMessage(MessageKind::kError, "Title", "'\x1b[2J' is not a valid date");
     view.Finish();
   }
   EXPECT_EQ(out.Text(),
@@ -54,12 +57,14 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
             "Note: moved stale index file aside: a.ADI -> a.ADI.stale\n"
             "All Files have been Converted!\n"
             "\n"
-            "Table                      Read      Written   Seconds\n"
-            "FromBOLH -> ToBOLH            3            3      0.50\n");
+            "Table                      Read      Written   Seconds       Cut\n"
+            "FromBOLH -> ToBOLH            3            3      0.50         2\n");
   EXPECT_EQ(err.Text(),
             "Error: Files do not exist in this folder.  Try again.\n"
             "  source folder (--from): /old\n"
-            "  destination folder (--to): /new\n");
+            "  FromBOLH: the table 'BOLH.ADT' does not exist\n"
+            "  destination folder (--to): /new\n"
+            "Error: '\\x1B[2J' is not a valid date\n");
 }
 
 TEST(ConsoleView, TheBarIsDrawnOnlyOnATerminalAndClearedBeforeEveryLine) {
