@@ -316,7 +316,10 @@ TEST_F(RecordTransferTest, AdjacentFieldsCopiedTogetherStoreWhatTheTextRulesStor
   const std::vector<Bytes> texts = {
       Chars(std::string(8, '\0')), Chars("        "), Chars("ABC     "), Chars("  AB    "), Chars("ABCDEFGH"),
       Chars(std::string("AB\0\0\0\0\0\0", 8)), Chars(std::string("A\0B  \0  ", 8)), Chars(std::string("\0\0ABC   ", 8)),
-      Chars(std::string("    \0   ", 8))};
+      Chars(std::string("    \0   ", 8)),
+      // The edges of an eight-byte word: one NUL, one blank or a character in its last byte.
+      Chars(std::string("ABCDEFG\0", 8)), Chars("ABCDEFG "), Chars(std::string("ABCDEF\0 ", 8)),
+      Chars(std::string("ABCDEF \0", 8)), Chars(std::string("\0BCDEFGH", 8))};
   const std::vector<Bytes> days = {I32(0), Day(1, 1, 1), Day(9999, 12, 31), Day(2024, 2, 29)};
   const std::vector<Bytes> doubles = {Bits(store::codec::kNullDoubleBits), F64(0.1), F64(1.0 / 3), F64(-0.0),
                                       F64(1e-310), F64(-12.5), F64(0.1 + 0.2), F64(1e300)};
@@ -324,7 +327,7 @@ TEST_F(RecordTransferTest, AdjacentFieldsCopiedTogetherStoreWhatTheTextRulesStor
                                        Bytes{std::byte('T')}, Bytes{std::byte(' ')}};
   const std::vector<Bytes> whole = {I32(store::codec::kNullInt32), I32(INT32_MAX), I32(-1)};
   std::vector<std::vector<Bytes>> rows;
-  for (std::size_t i = 0; i < 72; ++i) {
+  for (std::size_t i = 0; i < 3 * texts.size() * texts.size(); ++i) {
     rows.push_back({texts[i % texts.size()], texts[(i / 3) % texts.size()], days[i % days.size()],
                     doubles[i % doubles.size()], logicals[i % logicals.size()], whole[i % whole.size()],
                     Chars(i % 2 ? std::string("x\0 ", 3) : std::string("   "))});
@@ -344,6 +347,29 @@ TEST_F(RecordTransferTest, AdjacentFieldsCopiedTogetherStoreWhatTheTextRulesStor
   ExpectSame({"infinity in the middle", cols, cols, all, failing, 7});
   failing[1][2] = Day(1, 1, 1, -1);
   ExpectSame({"a day before the range first", cols, cols, all, failing, 7});
+}
+
+// Text fields wider than a word are trimmed a word at a time from the end, then byte by byte: a NUL or a
+// blank on either side of each word boundary, and in the bytes left over, inside a block.
+TEST_F(RecordTransferTest, WideTextsCopiedTogetherStoreWhatTheTextRulesStore) {
+  const std::vector<Col> cols = {{"W16", AdtType::kCharacter, 16, FieldType::ftString, 16},
+                                 {"W9", AdtType::kCharacter, 9, FieldType::ftString, 9},
+                                 {"W8", AdtType::kCICharacter, 8, FieldType::ftString, 8}};
+  const std::vector<std::string> wide = {
+      std::string("ABCDEFGHIJKLMNO\0", 16), std::string("ABCDEFG\0        ", 16),
+      std::string("ABCDEFGH\0       ", 16), std::string("ABCDEFGH        ", 16),
+      std::string("ABCDEFG \0\0\0\0\0\0\0\0", 16), std::string("A\0              ", 16),
+      std::string(16, '\0'), std::string("ABCDEFGHIJKLMNOP", 16)};
+  const std::vector<std::string> nine = {std::string("ABCDEFGH\0", 9), std::string("A\0       ", 9),
+                                         std::string("ABCDEFGH ", 9),  std::string("\0BCDEFGHI", 9),
+                                         std::string("        \0", 9), std::string(9, '\0')};
+  const std::vector<std::string> eight = {std::string("ABCDEFG\0", 8), std::string("ABCDEFG ", 8),
+                                          std::string("       \0", 8)};
+  std::vector<std::vector<Bytes>> rows;
+  for (const std::string& w : wide) {
+    for (const std::string& n : nine) rows.push_back({Chars(w), Chars(n), Chars(eight[rows.size() % eight.size()])});
+  }
+  ExpectSame({"wide texts", cols, cols, {Source(1, 1), Source(2, 2), Source(3, 3)}, rows, 3});
 }
 
 // Doubles the byte move keeps (at most 15 significant digits, any exponent) and doubles it leaves to the
