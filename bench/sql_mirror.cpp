@@ -190,7 +190,7 @@ std::string ValueExpression(const plans::AssignRun& run, int dest, const layouts
     case plans::AssignRun::kSource:
       break;
   }
-  const auto& c = from[static_cast<std::size_t>(dest - run.destFirst + run.sourceFirst - 1)];
+  const auto& c = from[static_cast<std::size_t>(run.SourceOf(dest) - 1)];
   const std::string column = Quoted(c.name);
   std::string sql;
   if (Floating(to.type) && !Floating(c.type)) {

@@ -5,7 +5,8 @@
 // Step            source and destination component, kind, column assignments, status text, progress value
 // AssignRun       one row of an assignment table: a run of destination columns destFirst..destLast and
 //                 what they receive:
-//                   kSource      source columns sourceFirst.. paired in order (dest n <- source n - destFirst + sourceFirst)
+//                   kSource      source columns sourceFirst.. paired in order (SourceOf: dest n <- source
+//                                n - destFirst + sourceFirst)
 //                   kText        the text constant `text` (the empty text included) in every column of the run
 //                   kLogical     the logical constant `logical` in every column of the run
 //                   kNotAssigned nothing: the columns keep what a freshly started record holds
@@ -42,6 +43,9 @@ struct AssignRun {
   int sourceFirst = 0;
   std::string_view text = {};
   bool logical = false;
+
+  // The source column a kSource row gives destination column `dest` (destFirst..destLast).
+  constexpr int SourceOf(int dest) const { return sourceFirst + (dest - destFirst); }
 };
 
 // Row builders, so that a plan reads like its assignment table:

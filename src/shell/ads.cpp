@@ -149,12 +149,13 @@ void AdsTable::Open() {
 namespace {
 
 // The message opening fails with when `column` is missing or of another kind on disk, or "".
-std::string Mismatch(std::string_view name, const layouts::Column& column, const store::Table& table) {
+// The layout column's fault on disk, without the component's name, or empty when it fits.
+std::string Mismatch(const layouts::Column& column, const store::Table& table) {
   const int index = table.FindColumn(column.name);
-  if (index < 0) return std::string(name) + ": Field '" + std::string(column.name) + "' not found";
+  if (index < 0) return "Field '" + std::string(column.name) + "' not found";
   const store::ColumnInfo& info = table.columns()[static_cast<std::size_t>(index)];
   if (KindOf(column.type) != KindOf(info.type)) {
-    return std::string(name) + ": Type mismatch for field '" + std::string(column.name) +
+    return "Type mismatch for field '" + std::string(column.name) +
            "', expecting: " + std::string(layouts::TypeName(column.type)) + " actual: " + DiskTypeName(info.type);
   }
   return {};
@@ -165,8 +166,8 @@ std::string Mismatch(std::string_view name, const layouts::Column& column, const
 std::vector<std::string> LayoutMismatches(const plans::TableComponent& component, const store::Table& table) {
   std::vector<std::string> found;
   for (const layouts::Column& column : component.layout) {
-    std::string message = Mismatch(component.name, column, table);
-    if (!message.empty()) found.push_back(std::move(message));
+    std::string message = Mismatch(column, table);
+    if (!message.empty()) found.push_back(std::string(component.name) + ": " + message);
   }
   return found;
 }
@@ -175,7 +176,7 @@ void AdsTable::Bind() {
   const std::vector<store::ColumnInfo>& disk = table_->columns();
   bindings_.assign(disk.size(), Binding{});
   for (const layouts::Column& column : component_.layout) {
-    if (std::string message = Mismatch(Name(), column, *table_); !message.empty()) throw std::runtime_error(message);
+    if (std::string message = Mismatch(column, *table_); !message.empty()) Fail(message);
     const int index = table_->FindColumn(column.name);
     const store::ColumnInfo& info = disk[static_cast<std::size_t>(index)];
     Binding& b = bindings_[static_cast<std::size_t>(index)];
@@ -201,8 +202,10 @@ void AdsTable::Flush() {
   if (table_ && Exclusive()) table_->Flush();
 }
 
+void AdsTable::Fail(const std::string& text) const { throw std::runtime_error(std::string(Name()) + ": " + text); }
+
 void AdsTable::RequireOpen() const {
-  if (!table_) throw std::runtime_error(std::string(Name()) + ": The table is not open");
+  if (!table_) Fail("The table is not open");
 }
 
 const AdsTable::Binding& AdsTable::BindingOf(int number) const {
@@ -210,12 +213,10 @@ const AdsTable::Binding& AdsTable::BindingOf(int number) const {
   if (number >= 1 && static_cast<std::size_t>(number) <= bindings_.size()) {
     const Binding& b = bindings_[static_cast<std::size_t>(number - 1)];
     if (b.column != nullptr) return b;
-    throw std::runtime_error(std::string(Name()) + ": Column " + std::to_string(number) +
-                             " is not part of the table's layout");
+    Fail("Column " + std::to_string(number) + " is not part of the table's layout");
   }
-  throw std::runtime_error(std::string(Name()) + ": Column " + std::to_string(number) +
-                           " is not part of the table's layout (the table has " +
-                           std::to_string(bindings_.size()) + " columns)");
+  Fail("Column " + std::to_string(number) + " is not part of the table's layout (the table has " +
+       std::to_string(bindings_.size()) + " columns)");
 }
 
 const AdsTable::Binding* AdsTable::FindBinding(int number) const {

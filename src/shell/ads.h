@@ -123,6 +123,8 @@ class AdsTable {
   const Binding& BindingOf(int number) const;
   void Bind();
   void RequireOpen() const;
+  // Throws `text` with the component's name in front, as every failure of a table reads.
+  [[noreturn]] void Fail(const std::string& text) const;
 
   std::unique_ptr<store::Table> table_;
   std::vector<Binding> bindings_;  // by disk column number - 1

@@ -11,20 +11,6 @@ namespace store {
 
 using Kind = StoreError::Kind;
 
-namespace {
-
-// Re-raises a failure of the file layer with the table's label in front.
-template <typename F>
-auto WithLabel(const std::string& label, F&& f) {
-  try {
-    return f();
-  } catch (const StoreError& e) {
-    throw StoreError(e.kind(), Labeled(label, e.what()));
-  }
-}
-
-}  // namespace
-
 MemoFile::MemoFile(std::unique_ptr<File> file, std::filesystem::path path, std::string label)
     : file_(std::move(file)), path_(std::move(path)), label_(std::move(label)) {
   size_ = WithLabel(label_, [&] { return file_->Size(); });

@@ -13,9 +13,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/memo_file.h"
+#include "store/store_error.h"
 #include "store/table.h"
 #include "store/table_format.h"
 #include "store/utf8_path.h"
@@ -78,11 +80,7 @@ struct Table::Impl {
   // Runs a file-layer call and puts the label in front of its failure.
   template <typename F>
   auto Io(F&& f) const {
-    try {
-      return f();
-    } catch (const StoreError& e) {
-      throw StoreError(e.kind(), Labeled(e.what()));
-    }
+    return WithLabel(label, std::forward<F>(f));
   }
   std::string Labeled(std::string_view text) const;
 

@@ -34,16 +34,15 @@ std::string Quoted(const std::filesystem::path& p) { return "'" + Utf8(p) + "'";
 // The one file of `folder` named `name` without regard to case.
 std::filesystem::path FindOne(FileSystem& fs, const std::filesystem::path& folder, std::string_view name,
                               std::string_view label, std::string_view what) {
-  std::vector<std::string> matches;
-  try {
-    matches = FindIgnoringCase(fs, folder, name);
-  } catch (const StoreError& e) {
-    if (e.kind() == Kind::kNotFound) {
-      throw StoreError(Kind::kNotFound, Labeled(label, "the folder " + Quoted(folder) + " does not exist (looking for " +
-                                                           std::string(what) + " '" + std::string(name) + "')"));
+  const std::vector<std::string> matches = WithLabel(label, [&] {
+    try {
+      return FindIgnoringCase(fs, folder, name);
+    } catch (const StoreError& e) {
+      if (e.kind() != Kind::kNotFound) throw;
+      throw StoreError(Kind::kNotFound, "the folder " + Quoted(folder) + " does not exist (looking for " +
+                                            std::string(what) + " '" + std::string(name) + "')");
     }
-    throw StoreError(e.kind(), Labeled(label, e.what()));
-  }
+  });
   if (matches.empty()) {
     throw StoreError(Kind::kNotFound, Labeled(label, std::string(what) + " '" + std::string(name) +
                                                          "' does not exist in the folder " + Quoted(folder)));
@@ -242,12 +241,8 @@ void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec
   if (offset > std::numeric_limits<std::uint32_t>::max()) fail(Kind::kUsage, "the record would be too long");
 
   // The table refuses to replace a file, whatever the case of its name.
-  std::vector<std::string> existing;
-  try {
-    existing = FindIgnoringCase(fs, file.parent_path(), Utf8(file.filename()));
-  } catch (const StoreError& e) {
-    throw StoreError(e.kind(), Labeled(label, e.what()));
-  }
+  const std::vector<std::string> existing =
+      WithLabel(label, [&] { return FindIgnoringCase(fs, file.parent_path(), Utf8(file.filename())); });
   if (!existing.empty()) fail(Kind::kUsage, "'" + Utf8(file.parent_path() / PathFromUtf8(existing.front())) + "' already exists");
 
   std::array<std::byte, format::kVersionOffset + 4> version{};
@@ -261,24 +256,17 @@ void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec
   header.nextAutoInc = hasAutoInc ? 1 : 0;
   header.flags = (hasBlob ? format::kFlagHasBlobs : 0) | (hasAutoInc ? format::kFlagHasAutoInc : 0);
 
-  auto labeled = [&](auto&& f) {
-    try {
-      return f();
-    } catch (const StoreError& e) {
-      throw StoreError(e.kind(), Labeled(label, e.what()));
-    }
-  };
   if (hasBlob) {
     auto memoPath = WithExtension(file, ".ADM");
     std::vector<std::byte> memoHeader(memo::kHeaderRegionSize);
     memo::MemoHeader{static_cast<std::uint32_t>(memo::FirstDataBlock(memo::kDefaultBlockSize)), memo::kDefaultBlockSize}
         .EncodeTo(memoHeader);
-    labeled([&] {
+    WithLabel(label, [&] {
       auto memoFile = fs.Create(memoPath);
       memoFile->WriteAt(0, memoHeader);
     });
   }
-  labeled([&] {
+  WithLabel(label, [&] {
     auto out = fs.Create(file);
     std::vector<std::byte> bytes(header.dataOffset);
     auto head = header.EncodeTo();

@@ -53,12 +53,7 @@ void Table::Impl::BeforeRecordsChange() {
   std::filesystem::path index = path;
   index.replace_extension(".ADI");
   auto folder = path.parent_path();
-  std::vector<std::string> found;
-  try {
-    found = FindIgnoringCase(*fs, folder, Utf8(index.filename()));
-  } catch (const StoreError& e) {
-    throw StoreError(e.kind(), Labeled(e.what()));
-  }
+  const std::vector<std::string> found = Io([&] { return FindIgnoringCase(*fs, folder, Utf8(index.filename())); });
   for (const auto& name : found) {
     auto from = folder / PathFromUtf8(name);
     auto to = folder / PathFromUtf8(name + ".stale");

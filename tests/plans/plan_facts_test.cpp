@@ -179,7 +179,7 @@ TEST(PlanFacts, StepsMatchTheirDescription) {
         for (int d = run.destFirst; d <= run.destLast; ++d) {
           if (run.kind != AssignRun::kNotAssigned) ++assigned;
           if (run.kind == AssignRun::kText || run.kind == AssignRun::kLogical) ++constants;
-          if (run.kind == AssignRun::kSource) read.insert(run.sourceFirst + d - run.destFirst);
+          if (run.kind == AssignRun::kSource) read.insert(run.SourceOf(d));
         }
       }
       EXPECT_EQ(assigned, want.assigned);

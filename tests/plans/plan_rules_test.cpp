@@ -123,7 +123,7 @@ TEST_P(EveryPlan, EveryAssignmentFitsItsColumns) {
                      std::string(dest.name));
         switch (run.kind) {
           case AssignRun::kSource: {
-            const int s = run.sourceFirst + d - run.destFirst;
+            const int s = run.SourceOf(d);
             ASSERT_GE(s, 1);
             ASSERT_LE(s, static_cast<int>(from.size()));
             const Column& src = from[static_cast<std::size_t>(s - 1)];

@@ -29,7 +29,7 @@ inline std::vector<std::string> ColumnValues(const Step& step) {
       if (d < 1 || d > static_cast<int>(out.size())) continue;
       std::string& v = out[static_cast<std::size_t>(d - 1)];
       switch (run.kind) {
-        case AssignRun::kSource: v = "s" + std::to_string(run.sourceFirst + d - run.destFirst); break;
+        case AssignRun::kSource: v = "s" + std::to_string(run.SourceOf(d)); break;
         case AssignRun::kText: v = "'" + std::string(run.text) + "'"; break;
         case AssignRun::kLogical: v = run.logical ? "true" : "false"; break;
         case AssignRun::kNotAssigned: v = "-"; break;
