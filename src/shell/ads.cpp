@@ -20,43 +20,20 @@ namespace {
 using layouts::FieldType;
 using store::AdtType;
 
-// Layout types and disk types meet by kind; widths never decide a match.
-enum class Kind { kWhole, kFloating, kDate, kLogical, kText, kBlob, kOther };
-
-Kind KindOf(FieldType type) {
+// Layout types and disk types meet by family; widths never decide a match.
+store::TypeFamily FamilyOf(FieldType type) {
   switch (type) {
-    case FieldType::ftString: return Kind::kText;
+    case FieldType::ftString: return store::TypeFamily::kText;
     case FieldType::ftInteger:
     case FieldType::ftSmallint:
-    case FieldType::ftAutoInc: return Kind::kWhole;
+    case FieldType::ftAutoInc: return store::TypeFamily::kWhole;
     case FieldType::ftFloat:
-    case FieldType::ftCurrency: return Kind::kFloating;
-    case FieldType::ftDate: return Kind::kDate;
-    case FieldType::ftBoolean: return Kind::kLogical;
-    case FieldType::ftBlob: return Kind::kBlob;
+    case FieldType::ftCurrency: return store::TypeFamily::kFloating;
+    case FieldType::ftDate: return store::TypeFamily::kDate;
+    case FieldType::ftBoolean: return store::TypeFamily::kLogical;
+    case FieldType::ftBlob: return store::TypeFamily::kBlob;
   }
-  return Kind::kOther;
-}
-
-Kind KindOf(AdtType type) {
-  switch (type) {
-    case AdtType::kInteger:
-    case AdtType::kShortInt:
-    case AdtType::kAutoInc: return Kind::kWhole;
-    case AdtType::kDouble:
-    case AdtType::kCurDouble:
-    case AdtType::kMoney: return Kind::kFloating;
-    case AdtType::kDate: return Kind::kDate;
-    case AdtType::kLogical: return Kind::kLogical;
-    case AdtType::kCharacter:
-    case AdtType::kCICharacter: return Kind::kText;
-    case AdtType::kMemo:
-    case AdtType::kBinary:
-    case AdtType::kImage: return Kind::kBlob;
-    case AdtType::kTime:
-    case AdtType::kTimeStamp: return Kind::kOther;
-  }
-  return Kind::kOther;
+  return store::TypeFamily::kUnknown;
 }
 
 // The name a disk type goes by in the type mismatch message, in the same words as the layout types.
@@ -148,13 +125,12 @@ void AdsTable::Open() {
 
 namespace {
 
-// The message opening fails with when `column` is missing or of another kind on disk, or "".
 // The layout column's fault on disk, without the component's name, or empty when it fits.
 std::string Mismatch(const layouts::Column& column, const store::Table& table) {
   const int index = table.FindColumn(column.name);
   if (index < 0) return "Field '" + std::string(column.name) + "' not found";
   const store::ColumnInfo& info = table.columns()[static_cast<std::size_t>(index)];
-  if (KindOf(column.type) != KindOf(info.type)) {
+  if (FamilyOf(column.type) != store::FamilyOf(info.type)) {
     return "Type mismatch for field '" + std::string(column.name) +
            "', expecting: " + std::string(layouts::TypeName(column.type)) + " actual: " + DiskTypeName(info.type);
   }

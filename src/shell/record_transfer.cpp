@@ -37,10 +37,10 @@ namespace coding = store::coding;
 
 constexpr int kSignificantDigits = 15;
 
-bool IsText(AdtType t) { return t == AdtType::kCharacter || t == AdtType::kCICharacter; }
+bool IsText(AdtType t) { return store::FamilyOf(t) == store::TypeFamily::kText; }
 bool IsDouble(AdtType t) { return t == AdtType::kDouble || t == AdtType::kCurDouble; }
 bool IsWhole(AdtType t) { return t == AdtType::kInteger || t == AdtType::kShortInt; }
-bool IsBlob(AdtType t) { return t == AdtType::kMemo || t == AdtType::kBinary || t == AdtType::kImage; }
+bool IsBlob(AdtType t) { return store::FamilyOf(t) == store::TypeFamily::kBlob; }
 
 // True when the text rules store a non-NULL double's bits unchanged.
 bool TextFormKeeps(std::uint64_t bits) {

@@ -48,6 +48,13 @@ enum class AdtType : std::uint16_t {
   kCICharacter = 20,
 };
 
+// The kinds of value a column type holds. Types of one family hold the same kind of value in another width
+// or encoding: the store copies values within a family, the shell binds a layout type to a family, and
+// everything that asks "is this a text / a blob / a number" asks here.
+enum class TypeFamily { kText, kWhole, kFloating, kDate, kLogical, kBlob, kTime, kTimeStamp, kUnknown };
+// kUnknown for a code outside AdtType.
+TypeFamily FamilyOf(AdtType type);
+
 inline constexpr std::size_t kMaxMessage = 600;
 
 class StoreError : public std::runtime_error {

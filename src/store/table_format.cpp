@@ -33,26 +33,25 @@ std::uint16_t FixedWidth(AdtType type) {
   return 0;
 }
 
-bool IsKnownType(std::uint16_t code) {
-  switch (static_cast<AdtType>(code)) {
-    case AdtType::kLogical: case AdtType::kDate: case AdtType::kCharacter: case AdtType::kMemo:
-    case AdtType::kBinary: case AdtType::kImage: case AdtType::kDouble: case AdtType::kInteger:
-    case AdtType::kShortInt: case AdtType::kTime: case AdtType::kTimeStamp: case AdtType::kAutoInc:
-    case AdtType::kCurDouble: case AdtType::kMoney: case AdtType::kCICharacter:
-      return true;
-  }
-  return false;
-}
-
-bool IsBlobType(AdtType type) {
-  return type == AdtType::kMemo || type == AdtType::kBinary || type == AdtType::kImage;
-}
-
-bool IsTextType(AdtType type) { return type == AdtType::kCharacter || type == AdtType::kCICharacter; }
+bool IsKnownType(std::uint16_t code) { return FamilyOf(static_cast<AdtType>(code)) != TypeFamily::kUnknown; }
 
 }  // namespace store::format
 
 namespace store {
+
+TypeFamily FamilyOf(AdtType type) {
+  switch (type) {
+    case AdtType::kCharacter: case AdtType::kCICharacter: return TypeFamily::kText;
+    case AdtType::kInteger: case AdtType::kShortInt: case AdtType::kAutoInc: return TypeFamily::kWhole;
+    case AdtType::kDouble: case AdtType::kCurDouble: case AdtType::kMoney: return TypeFamily::kFloating;
+    case AdtType::kDate: return TypeFamily::kDate;
+    case AdtType::kLogical: return TypeFamily::kLogical;
+    case AdtType::kMemo: case AdtType::kBinary: case AdtType::kImage: return TypeFamily::kBlob;
+    case AdtType::kTime: return TypeFamily::kTime;
+    case AdtType::kTimeStamp: return TypeFamily::kTimeStamp;
+  }
+  return TypeFamily::kUnknown;
+}
 
 std::string_view TypeName(AdtType type) {
   switch (type) {

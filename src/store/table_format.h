@@ -89,8 +89,6 @@ inline constexpr std::uint16_t kBlobPointerWidth = 9;
 inline constexpr std::uint16_t kMaxTextWidth = 65530;  // widths beyond this fit no record the engine writes
 std::uint16_t FixedWidth(AdtType type);   // 0 for text types and unknown codes
 bool IsKnownType(std::uint16_t code);
-bool IsBlobType(AdtType type);
-bool IsTextType(AdtType type);
 
 // The header fields the store reads or owns. Everything else stays in the raw bytes as found.
 struct TableHeader {

@@ -86,7 +86,7 @@ void CheckDescriptors(const Table::Impl& t) {
                 " bytes long instead of " + std::to_string(fixed));
     }
     if (c.length == 0) t.Damaged(t.ColumnLabel(i) + " is 0 bytes long");
-    if (format::IsTextType(c.type) && c.length > format::kMaxTextWidth) {
+    if (FamilyOf(c.type) == TypeFamily::kText && c.length > format::kMaxTextWidth) {
       t.Damaged(t.ColumnLabel(i) + " is " + std::to_string(c.length) + " characters long, more than " +
                 std::to_string(format::kMaxTextWidth));
     }
@@ -165,7 +165,7 @@ void ReadHeaderAndColumns(Table::Impl& t) {
   for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) {
     AdtType type = t.columns[static_cast<std::size_t>(i)].type;
     if (type == AdtType::kAutoInc) t.autoIncColumns.push_back(i);
-    if (format::IsBlobType(type)) t.blobColumns.push_back(i);
+    if (FamilyOf(type) == TypeFamily::kBlob) t.blobColumns.push_back(i);
   }
 }
 
@@ -231,7 +231,7 @@ void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec
       }
       length = c.length;
     }
-    hasBlob |= format::IsBlobType(c.type);
+    hasBlob |= FamilyOf(c.type) == TypeFamily::kBlob;
     hasAutoInc |= c.type == AdtType::kAutoInc;
     format::ColumnDescriptor d{c.name, static_cast<std::uint16_t>(c.type), static_cast<std::uint32_t>(offset), length,
                                c.decimals};

@@ -345,22 +345,6 @@ void Table::Zap() {
 
 namespace {
 
-enum class Kindred { kText, kWhole, kFloating, kDate, kLogical, kBlob, kTime, kTimeStamp, kOther };
-
-Kindred KindOf(AdtType type) {
-  switch (type) {
-    case AdtType::kCharacter: case AdtType::kCICharacter: return Kindred::kText;
-    case AdtType::kInteger: case AdtType::kShortInt: case AdtType::kAutoInc: return Kindred::kWhole;
-    case AdtType::kDouble: case AdtType::kCurDouble: case AdtType::kMoney: return Kindred::kFloating;
-    case AdtType::kDate: return Kindred::kDate;
-    case AdtType::kLogical: return Kindred::kLogical;
-    case AdtType::kMemo: case AdtType::kBinary: case AdtType::kImage: return Kindred::kBlob;
-    case AdtType::kTime: return Kindred::kTime;
-    case AdtType::kTimeStamp: return Kindred::kTimeStamp;
-  }
-  return Kindred::kOther;
-}
-
 bool SameLayout(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const ColumnInfo& x, const ColumnInfo& y) {
            return x.name == y.name && x.type == y.type && x.offset == y.offset && x.length == y.length;
@@ -382,8 +366,8 @@ void Table::AppendAllFrom(Table& source) {
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
       int j = source.FindColumn(t.columns[i].name);
       if (j < 0 || t.columns[i].type == AdtType::kAutoInc) continue;
-      Kindred want = KindOf(t.columns[i].type);
-      if (want != KindOf(s.columns[static_cast<std::size_t>(j)].type) || want == Kindred::kOther) {
+      const TypeFamily want = FamilyOf(t.columns[i].type);
+      if (want != FamilyOf(s.columns[static_cast<std::size_t>(j)].type) || want == TypeFamily::kUnknown) {
         t.Fail(Kind::kUnsupported, "cannot copy " + s.ColumnLabel(j) + " of '" + s.FileName() + "' (" +
                                        std::string(TypeName(s.columns[static_cast<std::size_t>(j)].type)) + ") into " +
                                        t.ColumnLabel(static_cast<int>(i)) + " (" +
@@ -412,16 +396,16 @@ void Table::AppendAllFrom(Table& source) {
         int j = from[i];
         if (j < 0 || source.IsNull(j)) continue;
         int col = static_cast<int>(i);
-        switch (KindOf(t.columns[i].type)) {
-          case Kindred::kText: SetText(col, source.GetText(j)); break;
-          case Kindred::kWhole: SetInteger(col, source.GetInteger(j)); break;
-          case Kindred::kFloating: SetDouble(col, source.GetDouble(j)); break;
-          case Kindred::kDate: SetDate(col, source.GetDate(j)); break;
-          case Kindred::kLogical: SetLogical(col, source.GetLogical(j)); break;
-          case Kindred::kTime: SetTime(col, source.GetTime(j)); break;
-          case Kindred::kTimeStamp: SetTimeStamp(col, source.GetDate(j), source.GetTime(j)); break;
-          case Kindred::kBlob: source.GetBlob(j, blob); SetBlob(col, blob); break;
-          case Kindred::kOther: break;
+        switch (FamilyOf(t.columns[i].type)) {
+          case TypeFamily::kText: SetText(col, source.GetText(j)); break;
+          case TypeFamily::kWhole: SetInteger(col, source.GetInteger(j)); break;
+          case TypeFamily::kFloating: SetDouble(col, source.GetDouble(j)); break;
+          case TypeFamily::kDate: SetDate(col, source.GetDate(j)); break;
+          case TypeFamily::kLogical: SetLogical(col, source.GetLogical(j)); break;
+          case TypeFamily::kTime: SetTime(col, source.GetTime(j)); break;
+          case TypeFamily::kTimeStamp: SetTimeStamp(col, source.GetDate(j), source.GetTime(j)); break;
+          case TypeFamily::kBlob: source.GetBlob(j, blob); SetBlob(col, blob); break;
+          case TypeFamily::kUnknown: break;
         }
       }
     }

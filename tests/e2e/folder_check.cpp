@@ -14,7 +14,7 @@ namespace {
 using store::AdtType;
 
 Value ReadValue(const store::Table& t, int col, AdtType type, Reading reading) {
-  if (type == AdtType::kBinary || type == AdtType::kMemo || type == AdtType::kImage) {
+  if (store::FamilyOf(type) == store::TypeFamily::kBlob) {
     std::string blob;
     if (!t.IsNull(col)) t.GetBlob(col, blob);
     return blob.empty() ? Value{} : Value{Value::kBlob, std::move(blob)};

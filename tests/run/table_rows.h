@@ -17,34 +17,11 @@
 
 #include "layouts/layout.h"
 #include "store/table.h"
+#include "tools/layout_tables.h"
 
 namespace runtest {
 
 inline constexpr std::string_view kNull = "NULL";
-
-inline store::AdtType StoreType(layouts::FieldType type) {
-  using layouts::FieldType;
-  switch (type) {
-    case FieldType::ftString: return store::AdtType::kCharacter;
-    case FieldType::ftInteger: return store::AdtType::kInteger;
-    case FieldType::ftSmallint: return store::AdtType::kShortInt;
-    case FieldType::ftAutoInc: return store::AdtType::kAutoInc;
-    case FieldType::ftFloat: return store::AdtType::kDouble;
-    case FieldType::ftCurrency: return store::AdtType::kCurDouble;
-    case FieldType::ftDate: return store::AdtType::kDate;
-    case FieldType::ftBoolean: return store::AdtType::kLogical;
-    case FieldType::ftBlob: return store::AdtType::kMemo;
-  }
-  throw std::logic_error("unknown field type");
-}
-
-inline std::vector<store::ColumnSpec> ColumnsOf(layouts::Layout layout) {
-  std::vector<store::ColumnSpec> columns;
-  for (const layouts::Column& c : layout) {
-    columns.push_back({std::string(c.name), StoreType(c.type), static_cast<std::uint16_t>(c.size), 0});
-  }
-  return columns;
-}
 
 inline std::vector<std::string_view> SplitRow(std::string_view row) {
   std::vector<std::string_view> values;
@@ -79,19 +56,14 @@ inline void AppendRows(const std::filesystem::path& file, const std::vector<std:
       const int col = static_cast<int>(i);
       const std::string_view v = values[i];
       if (v == kNull) continue;
-      switch (columns[i].type) {
-        case store::AdtType::kCharacter:
-        case store::AdtType::kCICharacter: table->SetText(col, v); break;
-        case store::AdtType::kMemo:
-        case store::AdtType::kBinary:
-        case store::AdtType::kImage: table->SetBlob(col, v); break;
-        case store::AdtType::kInteger:
-        case store::AdtType::kShortInt: table->SetInteger(col, ParseNumber<std::int64_t>(v)); break;
-        case store::AdtType::kAutoInc: break;
-        case store::AdtType::kDouble:
-        case store::AdtType::kCurDouble:
-        case store::AdtType::kMoney: table->SetDouble(col, ParseNumber<double>(v)); break;
-        case store::AdtType::kDate: {
+      switch (store::FamilyOf(columns[i].type)) {
+        case store::TypeFamily::kText: table->SetText(col, v); break;
+        case store::TypeFamily::kBlob: table->SetBlob(col, v); break;
+        case store::TypeFamily::kWhole:
+          if (columns[i].type != store::AdtType::kAutoInc) table->SetInteger(col, ParseNumber<std::int64_t>(v));
+          break;
+        case store::TypeFamily::kFloating: table->SetDouble(col, ParseNumber<double>(v)); break;
+        case store::TypeFamily::kDate: {
           int y = 0, m = 0, d = 0;
           if (std::sscanf(std::string(v).c_str(), "%d-%d-%d", &y, &m, &d) != 3) {
             throw std::invalid_argument("test row holds a bad date: " + std::string(v));
@@ -99,7 +71,7 @@ inline void AppendRows(const std::filesystem::path& file, const std::vector<std:
           table->SetDate(col, store::JulianDay(y, m, d));
           break;
         }
-        case store::AdtType::kLogical: table->SetLogical(col, v == "True"); break;
+        case store::TypeFamily::kLogical: table->SetLogical(col, v == "True"); break;
         default: throw std::invalid_argument("test rows do not write this column type");
       }
     }
@@ -110,8 +82,7 @@ inline void AppendRows(const std::filesystem::path& file, const std::vector<std:
 // Creates `file` with the layout's columns and the given rows.
 inline void CreateTable(const std::filesystem::path& file, layouts::Layout layout,
                         const std::vector<std::string>& rows = {}) {
-  const auto columns = ColumnsOf(layout);
-  store::Table::Create(file, columns);
+  tools::CreateTable(file, layout);
   if (!rows.empty()) AppendRows(file, rows);
 }
 
@@ -126,36 +97,28 @@ inline std::vector<std::string> ReadRows(const std::filesystem::path& file) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const int col = static_cast<int>(i);
       if (i > 0) row += '|';
-      const bool blob = columns[i].type == store::AdtType::kMemo || columns[i].type == store::AdtType::kBinary ||
-                        columns[i].type == store::AdtType::kImage;
-      if (!blob && table->IsNull(col)) {
+      const store::TypeFamily family = store::FamilyOf(columns[i].type);
+      if (family != store::TypeFamily::kBlob && table->IsNull(col)) {
         row += kNull;
         continue;
       }
-      switch (columns[i].type) {
-        case store::AdtType::kCharacter:
-        case store::AdtType::kCICharacter: row += table->GetText(col); break;
-        case store::AdtType::kMemo:
-        case store::AdtType::kBinary:
-        case store::AdtType::kImage: {
+      switch (family) {
+        case store::TypeFamily::kText: row += table->GetText(col); break;
+        case store::TypeFamily::kBlob: {
           // An empty blob and one without a value are the same thing.
           std::string content;
           if (!table->IsNull(col)) table->GetBlob(col, content);
           row += content.empty() ? std::string(kNull) : content;
           break;
         }
-        case store::AdtType::kInteger:
-        case store::AdtType::kShortInt:
-        case store::AdtType::kAutoInc: row += std::to_string(table->GetInteger(col)); break;
-        case store::AdtType::kDouble:
-        case store::AdtType::kCurDouble:
-        case store::AdtType::kMoney: {
+        case store::TypeFamily::kWhole: row += std::to_string(table->GetInteger(col)); break;
+        case store::TypeFamily::kFloating: {
           char buffer[64];
           const auto result = std::to_chars(buffer, buffer + sizeof buffer, table->GetDouble(col));
           row.append(buffer, result.ptr);
           break;
         }
-        case store::AdtType::kDate: {
+        case store::TypeFamily::kDate: {
           int y = 0, m = 0, d = 0;
           store::CivilFromJulianDay(table->GetDate(col), y, m, d);
           char buffer[16];
@@ -163,7 +126,7 @@ inline std::vector<std::string> ReadRows(const std::filesystem::path& file) {
           row += buffer;
           break;
         }
-        case store::AdtType::kLogical: row += table->GetLogical(col) ? "True" : "False"; break;
+        case store::TypeFamily::kLogical: row += table->GetLogical(col) ? "True" : "False"; break;
         default: row += '?'; break;
       }
     }
