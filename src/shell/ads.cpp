@@ -162,6 +162,8 @@ void AdsTable::Bind() {
     if (column.type == FieldType::ftInteger && info.type == AdtType::kShortInt) b.parseAs = FieldType::ftSmallint;
     b.size = column.type == FieldType::ftString ? std::min<int>(column.size, info.length) : column.size;
     b.write = info.type != AdtType::kAutoInc;
+    b.type = info.type;
+    b.width = info.length;
   }
 }
 
@@ -199,6 +201,12 @@ const AdsTable::Binding* AdsTable::FindBinding(int number) const {
   if (!table_ || number < 1 || static_cast<std::size_t>(number) > bindings_.size()) return nullptr;
   const Binding& b = bindings_[static_cast<std::size_t>(number - 1)];
   return b.column != nullptr ? &b : nullptr;
+}
+
+store::FieldMoves AdsTable::MovesFrom(AdsTable& source, const store::FieldMoves::Checks& checks) {
+  RequireOpen();
+  source.RequireOpen();
+  return store::FieldMoves(*source.table_, *table_, checks);
 }
 
 void AdsTable::First() {

@@ -21,11 +21,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-
-namespace store {
-class Table;
-class FileSystem;
-}  // namespace store
+#include "store/field_moves.h"
 
 namespace shell {
 
@@ -94,18 +90,15 @@ class AdsTable {
   // and tells whether the column would keep less of the text than it was given (a text cut to fit).
   bool CheckText(int number, std::string_view text) const;
   // Texts cut to fit a column in the records this table stored so far: AssignText notes its own, whoever
-  // moves text bytes into the record buffer itself tells of theirs through NoteTextCut, and Post counts
+  // moves text bytes into the record buffer itself tells of theirs through NoteTextCuts, and Post counts
   // what the record it stores was noted with (a record dropped or never stored counts nothing).
   std::uint64_t TextsCut() const { return textsCut_; }
-  void NoteTextCut() { ++pendingCuts_; }
+  void NoteTextCuts(std::uint64_t count) { pendingCuts_ += count; }
 
   // Live records the table holds now (for run summaries; on disk after Flush).
   std::uint64_t RecordCount() const;
   // Index files the store moved aside.
   std::vector<std::string> MovedIndexFiles() const;
-
-  store::Table* raw() { return table_.get(); }
-  const store::Table* raw() const { return table_.get(); }
 
   // What a column number stands for, worked out once when the table opens.
   struct Binding {
@@ -113,9 +106,15 @@ class AdsTable {
     layouts::FieldType parseAs = layouts::FieldType::ftString;  // the layout type, narrowed to the disk's range
     int size = 0;         // text columns: the layout size, never more than the disk width
     bool write = true;    // false for an autoincrement column on disk: the store numbers it
+    store::AdtType type{};     // the column on disk
+    std::uint16_t width = 0;
   };
   // The binding of an open table's column number, or nullptr when no layout column holds it.
   const Binding* FindBinding(int number) const;
+
+  // Byte moves from the current record of `source` into this table's record buffer (store/field_moves.h).
+  // REQUIRES: both tables open, and open while the moves are used.
+  store::FieldMoves MovesFrom(AdsTable& source, const store::FieldMoves::Checks& checks);
 
  private:
   const plans::TableComponent& component_;

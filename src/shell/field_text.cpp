@@ -7,6 +7,8 @@
 
 #include "shell/field_text.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,7 +23,6 @@ namespace {
 
 using layouts::FieldType;
 
-constexpr int kSignificantDigits = 15;
 // Plain notation down to this decimal exponent (0.00001), scientific below it.
 constexpr int kSmallestPlainExponent = -5;
 
@@ -169,7 +170,7 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// Exactly kDateFormat: "yyyy-mm-dd", years 1 to 9999, a day that exists in the calendar.
+// Exactly kDateFormat: "yyyy-mm-dd", years kFirstYear to kLastYear, a day that exists in the calendar.
 std::int32_t ParseDate(std::string_view text) {
   auto fail = [&] { throw std::runtime_error(Quoted(text) + " is not a valid date"); };
   if (text.size() != kDateFormat.size() || text[4] != '-' || text[7] != '-') fail();
@@ -179,7 +180,7 @@ std::int32_t ParseDate(std::string_view text) {
   const int day = TwoDigits(text, 8);
   if (yearHigh < 0 || yearLow < 0 || month < 1 || month > 12 || day < 1) fail();
   const int year = yearHigh * 100 + yearLow;
-  if (year < 1 || day > DaysInMonth(year, month)) fail();
+  if (year < kFirstYear || year > kLastYear || day > DaysInMonth(year, month)) fail();
   return store::JulianDay(year, month, day);
 }
 
@@ -342,6 +343,65 @@ std::string FormatG(double value) {
   std::string s;
   FormatFloat(value, s);
   return s;
+}
+
+bool TextFormKeeps(double value) {
+  if (value == 0) return !std::signbit(value);  // -0.0 is read as "0" and comes back as +0.0
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return false;  // subnormal, infinite, NaN
+  // Up to four decimals, the usual case, without printing: when m / 10^4 gives the value back for a whole
+  // m of at most 15 digits, it is the double nearest to that decimal, so its shortest form is no longer.
+  if (magnitude < 1e11) {
+    const double m = std::nearbyint(value * 1e4);
+    if (m / 1e4 == value) return true;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);  // shortest round-trip form
+  int digits = 0;
+  int trailingZeros = 0;
+  bool started = false;
+  for (const char* p = buf; p != r.ptr && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (*p == '0') {
+      if (started) ++trailingZeros;
+      continue;
+    }
+    started = true;
+    digits += trailingZeros + 1;
+    trailingZeros = 0;
+  }
+  return digits <= kSignificantDigits;
+}
+
+store::FieldMoves::Checks BypassChecks() {
+  return {&TextFormKeeps, store::JulianDay(kFirstYear, 1, 1), store::JulianDay(kLastYear, 12, 31)};
+}
+
+Bypass BypassFor(store::AdtType from, store::AdtType to, std::uint16_t toWidth, FieldType parseAs, int size,
+                 bool write) {
+  using Move = store::FieldMoves::Move;
+  const std::optional<Move> move = store::FieldMoves::MoveFor(from, to);
+  const bool whole = from == store::AdtType::kInteger || from == store::AdtType::kShortInt;
+  if (whole) {
+    // Every source value passes a 32-bit check; only a 16-bit one could refuse it.
+    const bool checks32 = parseAs == FieldType::ftInteger || parseAs == FieldType::ftAutoInc;
+    if (checks32 && (!write || parseAs == FieldType::ftAutoInc)) return {Bypass::kNothing};
+  }
+  if (!move) return {};
+  switch (*move) {
+    case Move::kText: return {Bypass::kMove, *move, size < 0 ? toWidth : std::min<int>(size, toWidth)};
+    case Move::kBytes:
+      // The same width both sides, and a range check of that width.
+      if (!write || parseAs != (from == store::AdtType::kInteger ? FieldType::ftInteger : FieldType::ftSmallint)) {
+        return {};
+      }
+      return {Bypass::kMove, *move};
+    case Move::kWholeToDouble:
+    case Move::kDouble:
+    case Move::kDate:
+    case Move::kLogical: return {Bypass::kMove, *move};
+  }
+  return {};
 }
 
 }  // namespace shell

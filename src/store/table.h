@@ -147,7 +147,7 @@ class Table {
 
   // Field values of the current record (or of the record buffer while editing). `col` is a 0-based index.
   bool IsNull(int col) const;
-  std::string_view GetText(int col) const;     // Character/CICharacter: raw bytes, trailing blanks removed
+  std::string_view GetText(int col) const;     // Character/CICharacter: raw bytes, trailing blanks and NULs removed
   std::int64_t GetInteger(int col) const;      // Integer, ShortInt, AutoInc
   double GetDouble(int col) const;             // Double, CurDouble, Money (scaled back)
   std::int32_t GetDate(int col) const;         // Julian Day Number
@@ -173,10 +173,10 @@ class Table {
   void Post();
   void CancelEdit();  // drops the record buffer; nothing is stored
 
-  // Raw record bytes (5-byte prefix included; fields at ColumnInfo::offset) for callers that move whole
-  // fields themselves. The NULL patterns are in field_codec.h.
-  std::span<const std::byte> CurrentRecordBytes() const;  // REQUIRES !Eof() or a record buffer
-  std::span<std::byte> RecordBufferBytes();               // REQUIRES StartNew or EditFirst before
+  // The record buffer's bytes (5-byte prefix included; fields at ColumnInfo::offset), for tools and tests
+  // that write bytes no setter writes. The NULL patterns are in field_codec.h. Fields move between the
+  // records of two tables through FieldMoves (field_moves.h).
+  std::span<std::byte> RecordBufferBytes();  // REQUIRES StartNew or EditFirst before
 
   // Removes every record (kExclusive only).
   void Zap();
@@ -194,6 +194,7 @@ class Table {
   struct Impl;
 
  private:
+  friend class FieldMoves;
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };

@@ -6,6 +6,7 @@
 #include "store/field_codec.h"
 #include "store/store_error.h"
 #include "store/table_impl.h"
+#include "store/text_field.h"
 
 namespace store {
 
@@ -77,8 +78,6 @@ void Table::Next() {
 
 bool Table::Eof() const { return impl_->eof; }
 
-std::span<const std::byte> Table::CurrentRecordBytes() const { return impl_->CurrentRecord(); }
-
 std::uint64_t Table::LiveRecordCount() const {
   Impl& t = *impl_;
   if (!t.deletedSlots) {
@@ -136,11 +135,7 @@ bool Table::IsNull(int col) const {
 
 std::string_view Table::GetText(int col) const {
   auto f = impl_->Field(col, {AdtType::kCharacter, AdtType::kCICharacter}, "GetText");
-  std::string_view text = coding::AsChars(f);
-  // A NULL field is all zero bytes; a shorter text may also end in zero bytes instead of blanks.
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
-  return text.substr(0, end);
+  return text_field::Read(f);
 }
 
 std::int64_t Table::GetInteger(int col) const {

@@ -11,6 +11,7 @@
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/table_impl.h"
+#include "store/text_field.h"
 #include "store/utf8_path.h"
 
 namespace store {
@@ -201,13 +202,7 @@ void Table::SetNull(int col) {
 
 void Table::SetText(int col, std::string_view text) {
   auto f = impl_->FieldForWrite(col, {AdtType::kCharacter, AdtType::kCICharacter}, "SetText");
-  text = text.substr(0, f.size());
-  if (text.find_first_not_of(' ') == std::string_view::npos) {
-    std::fill(f.begin(), f.end(), std::byte{0});  // only blanks: no value
-    return;
-  }
-  std::memcpy(f.data(), text.data(), text.size());
-  std::fill(f.begin() + static_cast<std::ptrdiff_t>(text.size()), f.end(), std::byte{' '});
+  text_field::Write(f, text.substr(0, f.size()));
 }
 
 void Table::SetInteger(int col, std::int64_t value) {
