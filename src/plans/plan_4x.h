@@ -7,7 +7,6 @@
 #include "layouts/v4.h"
 #include "plans/plan.h"
 #include "plans/plan_5x.h"
-#include "plans/rows.h"
 
 namespace plans {
 
@@ -25,13 +24,14 @@ inline constexpr std::array kDft{Src(1, 12, 1)};
 inline constexpr std::array kLbls{Src(1, 26, 1)};
 
 // The control record: 53 source columns, "N" where 5.xx copies CShowSec7Sig and cShowEmerResp; from
-// column 57 on as in 5.xx.
-inline constexpr auto kCtrl = Concat(
-    std::array{
-        Src(1, 53, 1),
-        Text(54, 56, "N"),
-    },
-    RowsFrom<2>(p5x::kCtrl));
+// column 57 on the same as in 5.xx.
+inline constexpr std::array kCtrl{
+    Src(1, 53, 1),
+    Text(54, 56, "N"),
+    Text(57, 57, "Y"),
+    NotAssigned(58, 62),
+    Text(63, 67, "N"),
+};
 
 }  // namespace p4x
 }  // namespace plans
