@@ -5,11 +5,7 @@
 if(NOT TARGET fuzz_harness)
   add_library(fuzz_harness STATIC ${CMAKE_SOURCE_DIR}/fuzz/table_harness.cpp)
   target_include_directories(fuzz_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(fuzz_harness PUBLIC store)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/src/shell/field_text.cpp)
-    target_link_libraries(fuzz_harness PUBLIC shell_core)
-    target_compile_definitions(fuzz_harness PRIVATE UPGRADE_FUZZ_TEXT_RULES=1)
-  endif()
+  target_link_libraries(fuzz_harness PUBLIC store shell_core)
 
   add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(fuzz_replay PRIVATE fuzz_harness)

@@ -7,11 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/mem_fs.h"
-#include "store/table.h"
-#if UPGRADE_FUZZ_TEXT_RULES
 #include "shell/field_text.h"
-#endif
+#include "store/table.h"
+#include "tests/store/mem_fs.h"
 
 namespace fuzz {
 namespace {
@@ -19,6 +17,14 @@ namespace {
 constexpr std::string_view kLabel = "fuzz";
 const std::filesystem::path kInFolder = "/in";
 const std::filesystem::path kOutFolder = "/out";
+// A write far past the end of a file would be a store fault, but must not exhaust memory here.
+constexpr std::uint64_t kMaxBytes = std::uint64_t{256} << 20;
+
+std::vector<std::byte> AsBytes(std::span<const std::uint8_t> bytes) {
+  std::vector<std::byte> out(bytes.size());
+  std::transform(bytes.begin(), bytes.end(), out.begin(), [](std::uint8_t b) { return std::byte{b}; });
+  return out;
+}
 
 [[noreturn]] void Broken(std::string_view what, std::string_view detail = {}) {
   std::fprintf(stderr, "store contract broken: %.*s %.*s\n", static_cast<int>(what.size()), what.data(),
@@ -50,38 +56,26 @@ void ReadField(const store::Table& table, int col, store::AdtType type, std::str
       break;
     case T::kLogical: {
       const bool value = table.GetLogical(col);
-#if UPGRADE_FUZZ_TEXT_RULES
       if (!null) shell::FormatLogical(value, text);
-#endif
-      (void)value;
       break;
     }
     case T::kDate: {
       const std::int32_t jdn = table.GetDate(col);
-#if UPGRADE_FUZZ_TEXT_RULES
       if (!null) shell::FormatDate(jdn, text);
-#endif
-      (void)jdn;
       break;
     }
     case T::kInteger:
     case T::kShortInt:
     case T::kAutoInc: {
       const std::int64_t value = table.GetInteger(col);
-#if UPGRADE_FUZZ_TEXT_RULES
       if (!null) shell::FormatInteger(value, text);
-#endif
-      (void)value;
       break;
     }
     case T::kDouble:
     case T::kCurDouble:
     case T::kMoney: {
       const double value = table.GetDouble(col);
-#if UPGRADE_FUZZ_TEXT_RULES
       if (!null) shell::FormatFloat(value, text);
-#endif
-      (void)value;
       break;
     }
     case T::kTime:
@@ -122,7 +116,7 @@ void ReadAll(store::Table& table) {
 }
 
 // The bulk copy the run performs between tables of one layout: into a new table of the same columns.
-void CopyAll(store::Table& source, MemFileSystem& fs) {
+void CopyAll(store::Table& source, testing_store::MemFileSystem& fs) {
   std::vector<store::ColumnSpec> specs;
   for (const auto& c : source.columns()) specs.push_back({c.name, c.type, c.length, c.decimals});
   const auto file = kOutFolder / "COPY.ADT";
@@ -159,9 +153,10 @@ bool ReadTableFromBytes(std::span<const std::uint8_t> input, bool expectOpen) {
   const auto table = input.subspan(4, tableSize);
   const auto memo = input.subspan(4 + tableSize);
 
-  MemFileSystem fs;
-  fs.Put(kInFolder / "T.ADT", table);
-  if (!memo.empty()) fs.Put(kInFolder / "T.ADM", memo);
+  testing_store::MemFileSystem fs;
+  fs.capacity = kMaxBytes;
+  fs.Put(kInFolder / "T.ADT", AsBytes(table));
+  if (!memo.empty()) fs.Put(kInFolder / "T.ADM", AsBytes(memo));
 
   std::unique_ptr<store::Table> source;
   try {

@@ -4,14 +4,13 @@
 // the code neither depends on the host's byte order nor on alignment.
 //
 // Encode*(out, v) writes into the first bytes of `out`; Decode*(in) reads the first bytes of `in`.
-// REQUIRES: the span holds at least as many bytes as the width. Put*(dst, v) appends to a byte vector.
+// REQUIRES: the span holds at least as many bytes as the width.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace store::coding {
 
@@ -67,27 +66,8 @@ inline double DoubleFromBits(std::uint64_t bits) {
   return d;
 }
 
-inline void PutFixed16(std::vector<std::byte>& dst, std::uint16_t v) {
-  dst.resize(dst.size() + 2);
-  EncodeFixed16(std::span(dst).last(2), v);
-}
-
-inline void PutFixed32(std::vector<std::byte>& dst, std::uint32_t v) {
-  dst.resize(dst.size() + 4);
-  EncodeFixed32(std::span(dst).last(4), v);
-}
-
-inline void PutBigEndian32(std::vector<std::byte>& dst, std::uint32_t v) {
-  dst.resize(dst.size() + 4);
-  EncodeBigEndian32(std::span(dst).last(4), v);
-}
-
 inline std::string_view AsChars(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-inline std::span<const std::byte> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::byte*>(text.data()), text.size()};
 }
 
 }  // namespace store::coding

@@ -29,7 +29,7 @@
 //   +--------------------------------------------------------------+ data offset + count * record length
 //
 // The file ends right after the last record: no end-of-file byte, no padding. NULL lives inside each field
-// (all-zero text, INT32_MIN, a special double pattern...; see FieldCodec in field_codec.h).
+// (all-zero text, INT32_MIN, a special double pattern...; see field_codec.h).
 
 #include <array>
 #include <cstddef>

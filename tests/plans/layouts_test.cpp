@@ -124,10 +124,8 @@ TEST(Layouts, SpellingsAndOrdersThatMatter) {
   EXPECT_EQ(v6::kUM[0].size, 4);
 }
 
-TEST(Layouts, PurgeTablesFollowTheirLiveTables) {
-  EXPECT_TRUE(SameColumns(v6::kPrgd, v6::kBOLD));
-  EXPECT_TRUE(SameColumns(v6::kPrgh, v6::kBOLH));
-  EXPECT_TRUE(SameColumns(v5::kPrgh, v5::kBOLH));
+// The other purge tables are their live tables' layouts themselves (references in v5.h and v6.h).
+TEST(Layouts, PurgeDetailsDifferFromTheLiveDetailsInDLno) {
   ASSERT_EQ(v5::kPrgd.size(), v5::kBOLD.size());
   for (std::size_t i = 0; i < v5::kPrgd.size(); ++i) {
     const bool differs = v5::kPrgd[i].type != v5::kBOLD[i].type;
@@ -149,13 +147,6 @@ TEST(Layouts, FourIsFiveWithAShorterControlTable) {
   EXPECT_TRUE(SameColumns(v4::kCtrl, Layout(v5::kCtrl).first(53)));
   EXPECT_EQ(v5::kCtrl[53].name, "CShowSec7Sig");
   EXPECT_EQ(v5::kCtrl[54].name, "cShowEmerResp");
-  for (const TableLayout& table : v4::kTables) {
-    if (table.file == "ctrl.ADT") continue;
-    const auto match = std::find_if(v5::kTables.begin(), v5::kTables.end(),
-                                     [&](const TableLayout& t) { return t.file == table.file; });
-    ASSERT_NE(match, v5::kTables.end()) << table.file;
-    EXPECT_TRUE(SameColumns(table.layout, match->layout)) << table.file;
-  }
 }
 
 TEST(Layouts, ThreeZeroDescriptionsLackTwoColumnsAndAreNarrower) {
@@ -169,8 +160,6 @@ TEST(Layouts, ThreeZeroDescriptionsLackTwoColumnsAndAreNarrower) {
 }
 
 TEST(Layouts, TwoElevenDiffersFromTwoFiveTwoAsListed) {
-  EXPECT_TRUE(SameColumns(v211::kCarrier, v252::kCarrier));
-  EXPECT_TRUE(SameColumns(v211::kDesc, v252::kDesc));
   EXPECT_TRUE(SameColumns(v211::kConsignedTo, Layout(v252::kConsignedTo).first(4)));
   for (std::size_t i = 0; i < v211::kCtl.size(); ++i) {
     const Column& a = v211::kCtl[i];

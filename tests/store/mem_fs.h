@@ -1,11 +1,11 @@
 #pragma once
-// An in-memory store::FileSystem for tests: files are byte vectors keyed by path, locks behave like the
+// An in-memory store::FileSystem for the store tests and the fuzz harness: files are byte vectors keyed by path, locks behave like the
 // posix ones (one exclusive holder, or any number of shared ones), and writes can be made to fail on
 // demand, as a full disk would. Every folder exists (and is empty until a file is created in it).
 // To fill the disk, set `capacity` and every write that would make the files together larger
 // fails with "No space left on device", writing nothing.
 //
-//   testing::MemFileSystem fs;
+//   testing_store::MemFileSystem fs;
 //   store::Table::Create("/db/T.ADT", columns, fs);
 //   fs.capacity = fs.TotalBytes() + 1000;  // the disk fills up 1000 bytes later
 
