@@ -9,6 +9,7 @@
 #include "layouts/v6.h"
 #include "plans/plan.h"
 #include "plans/plan_252.h"
+#include "plans/rows.h"
 
 namespace plans {
 
@@ -30,37 +31,18 @@ inline constexpr std::array kConsignedTo{
     NotAssigned(5, 12),
 };
 
-// The control record: "01" instead of the 2.11 registration number; from column 2 on the same as 2.52.
-inline constexpr std::array kCtl{
-    Text(1, 1, "01"),
-    Src(2, 9, 2),
-    Src(10, 10, 10),
-    Src(11, 11, 11),
-    Src(12, 12, 12),
-    Src(13, 18, 13),
-    Text(19, 19, ""),
-    Text(20, 20, ""),
-    Text(21, 21, "L"),
-    Text(22, 22, ""),
-    Text(23, 23, ""),
-    Text(24, 24, ""),
-    Text(25, 25, ""),
-    Text(26, 26, ""),
-    Text(27, 31, "N"),
-    Text(32, 32, "L"),
-    Text(33, 44, "Y"),
-    Text(45, 45, "1"),
-    Text(46, 50, "Y"),
-    Text(51, 51, "N"),
-    Text(52, 52, ""),
-    Text(53, 53, "LBS"),
-    Text(54, 54, "N"),
-    Text(55, 55, "N"),
-    Text(56, 56, "N"),
-    Text(57, 57, "Y"),
-    NotAssigned(58, 62),
-    Text(63, 67, "N"),
-};
+// The control record: "01" instead of the 2.11 registration number, the company columns as in 2.52,
+// then the 2.52 settings.
+inline constexpr auto kCtl = Concat(
+    std::array{
+        Text(1, 1, "01"),
+        Src(2, 9, 2),
+        Src(10, 10, 10),
+        Src(11, 11, 11),
+        Src(12, 12, 12),
+        Src(13, 18, 13),
+    },
+    p252::kCtlSettings);
 
 }  // namespace p211
 }  // namespace plans

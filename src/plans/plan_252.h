@@ -8,6 +8,7 @@
 #include "layouts/v252.h"
 #include "layouts/v6.h"
 #include "plans/plan.h"
+#include "plans/rows.h"
 
 namespace plans {
 
@@ -49,14 +50,9 @@ inline constexpr std::array kDelTo{
     NotAssigned(6, 7),
 };
 
-// The control record: the company columns come across (NxtBolNo and NoCopies into CNxtBolNo and
-// CNoCopies), every later setting is fixed. The empty text leaves numeric columns without a value.
-inline constexpr std::array kCtl{
-    Src(1, 9, 1),
-    Src(10, 10, 10),
-    Src(11, 11, 11),
-    Src(12, 12, 12),
-    Src(13, 18, 13),
+// The control record's settings, columns 19 to 67: fixed values, the same for 2.52 and 2.11. The empty
+// text leaves numeric columns without a value.
+inline constexpr std::array kCtlSettings{
     Text(19, 19, ""),
     Text(20, 20, ""),
     Text(21, 21, "L"),
@@ -80,6 +76,18 @@ inline constexpr std::array kCtl{
     NotAssigned(58, 62),
     Text(63, 67, "N"),
 };
+
+// The control record: the company columns come across (NxtBolNo and NoCopies into CNxtBolNo and
+// CNoCopies), then the settings.
+inline constexpr auto kCtl = Concat(
+    std::array{
+        Src(1, 9, 1),
+        Src(10, 10, 10),
+        Src(11, 11, 11),
+        Src(12, 12, 12),
+        Src(13, 18, 13),
+    },
+    kCtlSettings);
 
 // Descriptions: only the text comes across; DCode is left behind.
 inline constexpr std::array kDesc{
