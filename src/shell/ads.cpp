@@ -328,6 +328,18 @@ void AdsTable::AssignLogical(int number, bool value) {
 
 std::uint64_t AdsTable::RecordCount() const { return table_ ? table_->LiveRecordCount() : 0; }
 
+const std::filesystem::path& AdsTable::FilePath() const {
+  if (!table_) Fail("The table is not open");
+  return table_->path();
+}
+
+std::uint64_t AdsTable::RecordLength() const {
+  if (!table_) Fail("The table is not open");
+  std::uint64_t length = 0;
+  for (const store::ColumnInfo& c : table_->columns()) length = std::max<std::uint64_t>(length, c.offset + c.length);
+  return length;
+}
+
 std::vector<std::string> AdsTable::MovedIndexFiles() const {
   std::vector<std::string> files;
   if (table_) {

@@ -15,6 +15,7 @@
 // message instead, which names the field. The connection's two refusals carry no name.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ class AdsTable {
   std::uint64_t RecordCount() const;
   // Index files the store moved aside.
   std::vector<std::string> MovedIndexFiles() const;
+  // The open table's file, and the bytes one of its records takes (for estimates of what a run writes).
+  // REQUIRES: the table is open.
+  const std::filesystem::path& FilePath() const;
+  std::uint64_t RecordLength() const;
 
   // What a column number stands for, worked out once when the table opens.
   struct Binding {

@@ -12,6 +12,7 @@
 #include "shell/printable.h"
 #include "shell/run_detail.h"
 #include "store/folder_lookup.h"
+#include "store/utf8_path.h"
 #include "store/table.h"
 
 namespace shell {
@@ -33,12 +34,6 @@ std::string_view KindWords(store::StoreError::Kind kind) {
 }
 
 // Bytes one record takes in the file: the record prefix and every field (offsets count the prefix).
-std::uint64_t RecordLength(const store::Table& table) {
-  std::uint64_t length = 0;
-  for (const store::ColumnInfo& c : table.columns()) length = std::max<std::uint64_t>(length, c.offset + c.length);
-  return length;
-}
-
 // The size of a table's file and of its memo file beside it.
 std::uint64_t FilesSize(const fs::path& table) {
   std::uint64_t size = 0;
@@ -49,8 +44,8 @@ std::uint64_t FilesSize(const fs::path& table) {
   memo.replace_extension(".ADM");
   try {
     for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), table.parent_path(),
-                                                           memo.filename().string())) {
-      const std::uint64_t adm = fs::file_size(table.parent_path() / name, ec);
+                                                           store::Utf8(memo.filename()))) {
+      const std::uint64_t adm = fs::file_size(table.parent_path() / store::PathFromUtf8(name), ec);
       if (!ec) size += adm;
     }
   } catch (const std::exception&) {
@@ -83,7 +78,7 @@ class Checker {
     bool folders = true;
     for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
       std::error_code ec;
-      if (!fs::is_directory(*path, ec)) {
+      if (!fs::is_directory(store::PathFromUtf8(*path), ec)) {
         report_.stops.push_back(std::string(option) + " folder " + Printable(*path) + ": no such folder");
         folders = false;
       }
@@ -146,7 +141,7 @@ class Checker {
       // The file opened but its columns do not match: list every mismatch, not only the first.
       problem.what = "does not match its layout";
       try {
-        const auto raw = store::Table::Open(folder, c.file, store::OpenMode::kShared, c.name);
+        const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name);
         problem.reasons = LayoutMismatches(c, *raw);
       } catch (const std::exception&) {
       }
@@ -168,18 +163,18 @@ class Checker {
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
     std::error_code ec;
-    if (fs::equivalent(source->raw()->path(), destination->raw()->path(), ec)) {
+    if (fs::equivalent(source->FilePath(), destination->FilePath(), ec)) {
       report_.stops.push_back(std::string(source->Name()) + " and " + std::string(destination->Name()) +
-                              " are one file, " + Printable(source->raw()->path().string()) +
+                              " are one file, " + Printable(store::Utf8(source->FilePath())) +
                               ": the source and destination folders name the same tables");
       return;
     }
-    const std::uint64_t recordLength = RecordLength(*destination->raw());
+    const std::uint64_t recordLength = destination->RecordLength();
     switch (step.kind) {
       case plans::StepKind::kBulkCopy: {
         const std::uint64_t records = source->RecordCount();
-        report_.space.written += records * recordLength + MemoSize(source->raw()->path());
-        report_.space.freed += FilesSize(destination->raw()->path());
+        report_.space.written += records * recordLength + MemoSize(source->FilePath());
+        report_.space.freed += FilesSize(destination->FilePath());
         return;
       }
       case plans::StepKind::kRecordCopy: {
@@ -190,7 +185,7 @@ class Checker {
         for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
         KeepGroups();
         report_.space.written += record_ * recordLength;
-        report_.space.freed += FilesSize(destination->raw()->path());
+        report_.space.freed += FilesSize(destination->FilePath());
         return;
       }
       case plans::StepKind::kSingleRecordUpdate:
@@ -293,12 +288,12 @@ class Checker {
     for (const plans::Step& step : plan_.steps) {
       AdsTable* table = Find(*step.destination);
       if (table == nullptr || !table->Active()) continue;
-      fs::path index = table->raw()->path();
+      fs::path index = table->FilePath();
       index.replace_extension(".ADI");
       try {
         for (const std::string& name :
-             store::FindIgnoringCase(store::FileSystem::System(), index.parent_path(), index.filename().string())) {
-          const std::string path = (index.parent_path() / name).string();
+             store::FindIgnoringCase(store::FileSystem::System(), index.parent_path(), store::Utf8(index.filename()))) {
+          const std::string path = store::Utf8(index.parent_path() / store::PathFromUtf8(name));
           if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) == report_.indexFiles.end()) {
             report_.indexFiles.push_back(path);
           }

@@ -7,6 +7,7 @@
 #include "shell/printable.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
@@ -65,15 +66,14 @@ std::string WhereRecordFailed(std::span<const Assignment> assignments, const Ads
 
 std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnection& destination,
                                          std::string_view destinationFile) {
-  const store::Table* table = source.raw();
-  if (table == nullptr) return std::nullopt;
+  if (!source.Active()) return std::nullopt;
   try {
-    const std::filesystem::path folder = destination.ConnectPath();
+    const std::filesystem::path folder = store::PathFromUtf8(destination.ConnectPath());
     for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), folder, destinationFile)) {
       std::error_code ec;
-      if (std::filesystem::equivalent(table->path(), folder / name, ec)) {
+      if (std::filesystem::equivalent(source.FilePath(), folder / name, ec)) {
         return std::string(source.Name()) + " and the destination table are one file, " +
-               Printable(table->path().string()) + ": the source and destination folders name the same tables";
+               Printable(store::Utf8(source.FilePath())) + ": the source and destination folders name the same tables";
       }
     }
   } catch (const std::exception&) {

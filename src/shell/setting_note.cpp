@@ -5,11 +5,12 @@
 
 #include "shell/ads_ini.h"
 #include "shell/printable.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 
 std::string WhyNoDestination(const std::filesystem::path& iniFile) {
-  std::string note = "--to is missing, and the settings file " + Printable(iniFile.string()) + " ";
+  std::string note = "--to is missing, and the settings file " + Printable(store::Utf8(iniFile)) + " ";
   std::error_code ec;
   const auto status = std::filesystem::status(iniFile, ec);
   if (status.type() == std::filesystem::file_type::not_found) return note + "does not exist";

@@ -98,7 +98,9 @@ TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
     const std::uint64_t recordLength = last.offset + last.length;
     EXPECT_EQ(fs::file_size(table->path()), store::format::DataOffset(table->columns().size()) + records * recordLength);
     const auto it = written.find(std::string(step.destination->name));
-    if (it != written.end()) EXPECT_EQ(it->second, records);
+    if (it != written.end()) {
+      EXPECT_EQ(it->second, records);
+    }
   }
 }
 
