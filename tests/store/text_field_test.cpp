@@ -1,0 +1,55 @@
+// The word-at-a-time text field routines against their byte-at-a-time meaning, on every field width up to
+// three words and every place of the last kept byte, with blanks and NULs mixed after it.
+
+#include "store/text_field.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace store {
+namespace {
+
+struct Expected {
+  std::size_t length;
+  bool nul;
+};
+
+Expected ByteByByte(const std::string& field) {
+  std::size_t n = field.size();
+  bool nul = false;
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) nul |= field[--n] == '\0';
+  return {n, nul};
+}
+
+std::string NormalizedByteByByte(const std::string& field) {
+  const std::size_t n = ByteByByte(field).length;
+  if (n == 0) return std::string(field.size(), '\0');
+  return field.substr(0, n) + std::string(field.size() - n, ' ');
+}
+
+TEST(TextField, TrimsAndNormalizesAsByteByByte) {
+  std::mt19937 random(7);
+  const char fill[] = {' ', '\0', 'x', '\xA0', '\x80'};  // blanks and NULs inside the text, and bytes one bit off them
+  for (std::size_t width = 0; width <= 24; ++width) {
+    for (int round = 0; round < 400; ++round) {
+      std::string field(width, ' ');
+      // Text up to a random place, then only blanks and NULs.
+      const std::size_t text = width == 0 ? 0 : random() % (width + 1);
+      for (std::size_t i = 0; i < width; ++i) {
+        field[i] = i < text ? fill[random() % 5] : (random() % 3 == 0 ? '\0' : ' ');
+      }
+      const Expected want = ByteByByte(field);
+      bool nul = false;
+      EXPECT_EQ(text_field::TrimmedLength(field.data(), width, nul), want.length) << width;
+      EXPECT_EQ(nul, want.nul) << width;
+      std::string normalized = field;
+      text_field::Normalize({reinterpret_cast<std::byte*>(normalized.data()), width});
+      EXPECT_EQ(normalized, NormalizedByteByByte(field)) << width;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace store
