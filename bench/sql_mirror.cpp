@@ -206,13 +206,14 @@ std::string ValueExpression(const plans::AssignRun& run, int dest, const layouts
 }
 
 int Convert(const plans::Plan& plan) {
-  std::string sql = "BEGIN;\n";
+  // One transaction per step: like the programs, a step is final when its table is on the device.
+  std::string sql;
   for (const auto& step : plan.steps) {
     const std::string src = TableName("src_", step.source->file);
     const std::string dst = TableName("dst_", step.destination->file);
-    sql.append("DELETE FROM ").append(dst).append(";\n");
+    sql.append("BEGIN;\nDELETE FROM ").append(dst).append(";\n");
     if (step.kind == plans::StepKind::kBulkCopy) {
-      sql.append("INSERT INTO ").append(dst).append(" SELECT * FROM ").append(src).append(";\n");
+      sql.append("INSERT INTO ").append(dst).append(" SELECT * FROM ").append(src).append(";\nCOMMIT;\n");
       continue;
     }
     std::string names, values;
@@ -228,9 +229,8 @@ int Convert(const plans::Plan& plan) {
       }
     }
     sql.append("INSERT INTO ").append(dst).append(" (").append(names).append(")\nSELECT ").append(values);
-    sql.append("\nFROM ").append(src).append(";\n");
+    sql.append("\nFROM ").append(src).append(";\nCOMMIT;\n");
   }
-  sql += "COMMIT;\n";
   std::fputs(sql.c_str(), stdout);
   return 0;
 }
