@@ -269,7 +269,9 @@ bool Conversion::Close() {
     } catch (...) {
       failure = std::string(table->Name()) + ": Unknown failure";
     }
-    if (!failure.empty()) failures += (failures.empty() ? "" : "\n") + WithFullStop(failure);
+    if (failure.empty()) continue;
+    if (!failures.empty()) failures += '\n';
+    failures += WithFullStop(failure);
   }
   from_.Disconnect();  // nothing open any more: cannot fail
   to_.Disconnect();
