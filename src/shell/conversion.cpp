@@ -184,7 +184,7 @@ std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
     for (source.First(); !source.Eof(); source.Next()) {
       transfer.Build();
       destination.Post();
-      ++copied;
+      if (++copied % kRecordsBetweenPaints == 0) view_.KeepPainted();
     }
   } catch (...) {
     details_.push_back(WhereRecordFailed(assignments_, source, destination, copied + 1));

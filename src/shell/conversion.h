@@ -26,6 +26,9 @@ std::string WithFullStop(std::string_view message);
 
 class Conversion {
  public:
+  // A record copy step lets the view repaint after this many records (a few milliseconds of work).
+  static constexpr std::uint64_t kRecordsBetweenPaints = 8192;
+
   // `files`: the file system the tables live on; the real one unless a test injects faults.
   Conversion(const plans::Plan& plan, View& view, store::FileSystem* files = nullptr);
   ~Conversion();

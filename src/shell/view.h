@@ -2,6 +2,7 @@
 // What the conversion run needs from whoever shows it: the window, the command line, or a test recorder.
 // The run calls these in the order the user would see the effects.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class View {
   // Where the message just shown comes from (the step, record and column of a refused value; the store's
   // reason under the open check's fixed message). The window shows only the fixed messages.
   virtual void Detail(std::string_view) {}
+  // Called now and then inside a long step: a window repaints what another window uncovered meanwhile.
+  // It must take no user input and must not call back into the run.
+  virtual void KeepPainted() {}
 };
 
 }  // namespace shell

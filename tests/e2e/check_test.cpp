@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -189,8 +190,7 @@ TEST_F(CheckTest, ListsEveryProblemOfADamagedFolderAndChangesNothing) {
 
 TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   fs::path index = fresh / "BOLH.adi";
-  std::FILE* f = std::fopen(index.c_str(), "w");
-  std::fclose(f);
+  std::ofstream(index).put('\n');
   const auto before = ReadFolder(fresh);
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
   const std::string text = Printed(report);

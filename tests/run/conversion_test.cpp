@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -297,6 +298,23 @@ TEST_F(RunTest, EmptySourcesLeaveEmptyDestinationsAndStillReport) {
   End();
   EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), Rows{});
   EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), Rows{});
+}
+
+// A long record copy lets the window repaint inside the step, not only between steps.
+TEST_F(RunTest, LongRecordCopyLetsTheViewRepaintWithinTheStep) {
+  const std::uint64_t every = shell::Conversion::kRecordsBetweenPaints;
+  CreateSources(Rows(2 * every + 1, "AB|1|2.5|2020-02-29|True|NULL"));
+  CreateDestinations();
+  auto& run = Start(MakePlan(kThreeSteps));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+  const auto status = std::find(view_.lines.begin(), view_.lines.end(), "status: ORDERS File Converted");
+  ASSERT_NE(status, view_.lines.end());
+  const auto shownBeforeStatus = static_cast<std::size_t>(status - view_.lines.begin());
+  ASSERT_GE(view_.paintedAt.size(), 2u);
+  EXPECT_LE(view_.paintedAt[1], shownBeforeStatus);
+  End();
+  EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT").size(), 2 * every + 1);
 }
 
 TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {

@@ -10,6 +10,7 @@
 //   steps:   "FromBOLH -> ToBOLH: read 3, written 3"
 //   cuts:    "ToBOLH: 2" for a step that cut texts to fit
 //   details: what the command line prints under a message to say where
+//   paintedAt: for each KeepPainted call, how many window lines had been shown by then
 
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ class RecordingView : public shell::View {
   std::vector<std::string> notices;
   std::vector<std::string> cuts;
   std::vector<std::string> details;
+  std::vector<std::size_t> paintedAt;
 
   std::string PathFromText() override { return pathFrom; }
   std::string PathToText() override { return pathTo; }
@@ -57,6 +59,7 @@ class RecordingView : public shell::View {
   }
   void Notice(std::string_view text) override { notices.emplace_back(text); }
   void Detail(std::string_view text) override { details.emplace_back(text); }
+  void KeepPainted() override { paintedAt.push_back(lines.size()); }
 
  private:
   void Add(std::string_view prefix, std::string_view text) {

@@ -104,7 +104,7 @@ TEST_F(AdsIni, WriteKeepsEverythingElse) {
 
 TEST_F(AdsIni, AValueReadIsWrittenBackByteForByteWithTheFilesLineEnds) {
   // UTF-8 and a single-byte code page alike: the bytes are the value; CR LF stays one CR LF per line.
-  for (const std::string& value : {std::string("C:\\Donn\xC3\xA9es \xD0\xB4\\;1"), std::string("C:\\Donn\xE9es\\;1")}) {
+  for (const std::string& value : {std::string("C:\\Donn\xC3\xA9" "es \xD0\xB4\\;1"), std::string("C:\\Donn\xE9" "es\\;1")}) {
     for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
       Write("[Databases]" + end + "quarrowbol=" + value + end);
       const std::string read = shell::ReadDestinationSetting(ini);

@@ -55,7 +55,7 @@ class MainWindow : public QWidget, public View {
   void BuildItems(QWidget* background, std::span<const plans::WindowItem> items);
   void Convert();
   // Lets pending paint requests through during a run; never user input, never re-entered.
-  void KeepPainted();
+  void KeepPainted() override;
   // Writes the setting once; with report, a failure is shown by the standard error report.
   void SaveSetting(bool report);
 

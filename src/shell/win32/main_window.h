@@ -69,7 +69,7 @@ class MainWindow : public View {
   // Writes the setting once; with report, a failure is shown by the standard error report.
   void SaveSetting(bool report);
   // Dispatches only paint requests, so the window repaints while a run holds the thread.
-  void KeepPainted();
+  void KeepPainted() override;
   void DropQueuedInput();
   HWND Child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
   int Scale(int units) const { return ::MulDiv(units, dpi_, 96); }
