@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 [ -n "${KEEP_WORK:-}" ] && trap - EXIT
 win_path() { echo "Z:$1" | tr '/' '\\'; }
 # The seconds of the summary differ from run to run; Windows ends lines with CR LF.
-comparable() { tr -d '\r' | sed -E 's/ +[0-9]+\.[0-9]{2}$//'; }
+comparable() { tr -d '\r' | sed -E 's/ +[0-9]+\.[0-9]{2}( +[0-9]+)?$/\1/'; }
 failed=0
 
 for release in 4x 5x 31x 30x 252 211; do
