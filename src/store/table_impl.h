@@ -49,7 +49,10 @@ struct Table::Impl {
 
   // Record buffer.
   enum class Edit { kNone, kNew, kExisting } edit = Edit::kNone;
-  std::vector<std::byte> record;
+  // A new record is built where it will wait to be written, just past the pending records (one copy
+  // fewer per record); an existing record is edited in `edited`.
+  std::span<std::byte> record;
+  std::vector<std::byte> edited;
   std::vector<std::byte> nullRecord;  // what StartNew copies, made on its first call
   std::uint64_t editSlot = 0;
   std::vector<std::optional<std::string>> stagedBlobs;  // per column, set by SetBlob
@@ -59,7 +62,10 @@ struct Table::Impl {
     MemoFile::Mark memo;
     std::uint32_t nextAutoIncAfter = 0;
   };
+  // At most kPendingBytes and one record more; the first pendingBytes bytes are the records posted, a new
+  // record in the making follows them.
   std::vector<std::byte> pending;
+  std::size_t pendingBytes = 0;
   std::vector<PendingMark> pendingMarks;
   std::uint32_t nextAutoInc = 0;  // includes pending records
 
@@ -94,6 +100,8 @@ struct Table::Impl {
   void RequireWritable(const char* what) const;
   void BeforeRecordsChange();
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
+  std::span<std::byte> NewRecordPlace();  // just past the pending records
+  void EmptyPending();                     // a new record in the making moves along
   void AppendRecordBuffer();  // the record buffer as a new record, blobs staged
   void WriteHeader();
   void FlushPending();

@@ -77,6 +77,25 @@ void Table::Impl::WriteHeader() {
   Io([&] { file->WriteAt(0, bytes); });
 }
 
+std::span<std::byte> Table::Impl::NewRecordPlace() {
+  // Grown as records come (a small table need not pay for the whole block); a new record in the making
+  // is only ever placed here, so growing never moves one.
+  const std::size_t need = pendingBytes + header.recordLength;
+  if (pending.size() < need) {
+    pending.resize(std::min(kPendingBytes + header.recordLength, std::max(need, 2 * pending.size())));
+  }
+  return std::span(pending).subspan(pendingBytes, header.recordLength);
+}
+
+void Table::Impl::EmptyPending() {
+  if (edit == Edit::kNew && pendingBytes > 0) {
+    std::memmove(pending.data(), record.data(), record.size());
+    record = std::span(pending).first(record.size());
+  }
+  pendingBytes = 0;
+  pendingMarks.clear();
+}
+
 void Table::Impl::AppendRecordBuffer() {
   if (header.recordCount + PendingCount() >= std::numeric_limits<std::uint32_t>::max()) {
     Fail(Kind::kUnsupported, "'" + FileName() + "' cannot hold more than " +
@@ -97,9 +116,10 @@ void Table::Impl::AppendRecordBuffer() {
     p.EncodeTo(std::span(record).subspan(columns[static_cast<std::size_t>(col)].offset));
     staged.reset();
   }
-  pending.insert(pending.end(), record.begin(), record.end());
+  // The record already lies in place (NewRecordPlace): counting its bytes appends it.
+  pendingBytes += record.size();
   pendingMarks.push_back({memo ? memo->CurrentMark() : MemoFile::Mark{}, nextAutoInc});
-  if (pending.size() >= kPendingBytes || (memo && memo->StagedBytes() >= kPendingMemoBytes)) FlushPending();
+  if (pendingBytes >= kPendingBytes || (memo && memo->StagedBytes() >= kPendingMemoBytes)) FlushPending();
 }
 
 void Table::Impl::FlushPending() {
@@ -112,7 +132,7 @@ void Table::Impl::FlushPending() {
   const std::uint32_t committedAutoInc = header.nextAutoInc;
   try {
     if (memo) memo->Flush();
-    Io([&] { file->WriteAt(RecordOffset(header.recordCount), pending); });
+    Io([&] { file->WriteAt(RecordOffset(header.recordCount), std::span(pending).first(pendingBytes)); });
     header.recordCount += static_cast<std::uint32_t>(count);
     header.nextAutoInc = nextAutoInc;
     WriteHeader();
@@ -122,8 +142,7 @@ void Table::Impl::FlushPending() {
     SalvagePending(count);
     throw;
   }
-  pending.clear();
-  pendingMarks.clear();
+  EmptyPending();
 }
 
 // After a failed write: store, one by one, as many of the waiting records as the disk still takes, so that
@@ -148,8 +167,7 @@ void Table::Impl::SalvagePending(std::size_t records) {
   header.recordCount = committed;
   header.nextAutoInc = autoInc;
   nextAutoInc = autoInc;
-  pending.clear();
-  pendingMarks.clear();
+  EmptyPending();
   if (memo) memo->DiscardStaged();
   try {
     // Bytes past the counted records are not part of the table; drop them when the disk lets us.
@@ -166,7 +184,8 @@ void Table::StartNew() {
     t.nullRecord.assign(t.header.recordLength, std::byte{0});
     for (const ColumnInfo& c : t.columns) WriteNullPattern(c.type, std::span(t.nullRecord).subspan(c.offset, c.length));
   }
-  t.record = t.nullRecord;  // same size every time: no allocation after the first record
+  t.record = t.NewRecordPlace();
+  std::copy(t.nullRecord.begin(), t.nullRecord.end(), t.record.begin());
   for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
   t.edit = Impl::Edit::kNew;
 }
@@ -180,7 +199,8 @@ void Table::EditFirst() {
     return;
   }
   auto current = t.CurrentRecord();
-  t.record.assign(current.begin(), current.end());
+  t.edited.assign(current.begin(), current.end());
+  t.record = t.edited;
   for (auto& staged : t.stagedBlobs) staged.reset();
   t.editSlot = t.cursor;
   t.edit = Impl::Edit::kExisting;
@@ -322,8 +342,7 @@ void Table::Zap() {
   t.RequireWritable("be emptied");
   t.BeforeRecordsChange();
   t.edit = Impl::Edit::kNone;
-  t.pending.clear();
-  t.pendingMarks.clear();
+  t.EmptyPending();
   if (t.memo) t.memo->DiscardStaged();
   // The header first: from then on the table is empty even if the truncation below fails.
   t.header.recordCount = 0;
@@ -377,7 +396,8 @@ void Table::AppendAllFrom(Table& source) {
   for (source.First(); !source.Eof(); source.Next()) {
     if (raw) {
       auto bytes = s.CurrentRecord();
-      t.record.assign(bytes.begin(), bytes.end());
+      t.record = t.NewRecordPlace();
+      std::copy(bytes.begin(), bytes.end(), t.record.begin());
       for (auto& staged : t.stagedBlobs) staged.reset();
       // Blob pointers lead into the source's memo file: the contents move into ours.
       for (int col : t.blobColumns) {

@@ -3,6 +3,8 @@
 // every byte 0x00 for no value. Writers of other engines also leave NULs after a shorter text. Reading
 // (GetText), writing (SetText) and the byte moves of a record copy (field_moves.h) all go through here.
 
+#include <emmintrin.h>  // SSE2: part of every x86-64 processor, the only machines this store is built for
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,25 +16,75 @@
 
 namespace store::text_field {
 
-// Length of `text` without its trailing blanks and NULs, eight bytes at a time: a byte is blank or NUL
-// exactly when its bits other than 0x20 are all clear. `nulFound` tells whether a NUL was among them.
+// Length of `text` without its trailing blanks and NULs, scanned from the end sixteen bytes at a time
+// (one bit per byte from two vector compares), or eight for a field shorter than that (a byte is blank or
+// NUL exactly when its bits other than 0x20 are all clear). Bytes left over in front are read again as the
+// field's first sixteen (eight), those already seen masked off. `nulFound` tells whether a NUL was among
+// the bytes cut.
 inline std::size_t TrimmedLength(const char* text, std::size_t length, bool& nulFound) {
-  constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
-  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
   std::size_t n = length;
-  bool nul = false;  // a local: a store through the reference would be repeated for every word
-  while (n >= 8) {
-    const std::uint64_t word = coding::DecodeFixed64({reinterpret_cast<const std::byte*>(text + n - 8), 8});
-    const std::uint64_t kept = word & kNotBlankOrNul;
-    if (kept != 0) {
-      // Byte i of the word sits at bits 8i: the highest set bit is in the last byte to keep.
-      const int last = (63 - std::countl_zero(kept)) / 8;
-      if (last < 7) nul |= ((word ^ kBlanks) >> (8 * (last + 1))) != 0;
+  bool nul = false;  // a local: a store through the reference would be repeated for every piece
+  if (n >= 16) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    // The bytes of the 16 at `at` that `look` selects: bit i stands for byte i.
+    const auto scan = [&](const char* at, unsigned look, std::size_t& kept) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const unsigned nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & look;
+      const unsigned chars = ~(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) | nuls) & look;
+      if (chars == 0) {
+        nul |= nuls != 0;
+        return false;
+      }
+      const int last = 31 - std::countl_zero(chars);  // the highest set bit: the last byte to keep
+      nul |= (nuls >> (last + 1)) != 0;
+      kept = static_cast<std::size_t>(last) + 1;
+      return true;
+    };
+    std::size_t kept = 0;
+    do {
+      if (scan(text + n - 16, 0xFFFFu, kept)) {
+        nulFound = nul;
+        return n - 16 + kept;
+      }
+      n -= 16;
+    } while (n >= 16);
+    if (n > 0 && scan(text, (1u << n) - 1, kept)) {
       nulFound = nul;
-      return n - 8 + static_cast<std::size_t>(last) + 1;
+      return kept;
     }
-    nul |= word != kBlanks;
+    nulFound = nul;
+    return 0;
+  }
+  if (n >= 8) {
+    constexpr std::uint64_t kNotBlankOrNul = 0xDFDFDFDFDFDFDFDFULL;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    // The bytes of the 8 at `at` that `look` selects: byte i sits at bits 8i.
+    const auto scan = [&](const char* at, std::uint64_t look, std::size_t& kept) {
+      const std::uint64_t word = coding::DecodeFixed64({reinterpret_cast<const std::byte*>(at), 8});
+      const std::uint64_t nuls = (word ^ kBlanks) & look;  // among blanks and NULs, nonzero for a NUL
+      const std::uint64_t chars = word & kNotBlankOrNul & look;
+      if (chars == 0) {
+        nul |= nuls != 0;
+        return false;
+      }
+      const int last = (63 - std::countl_zero(chars)) / 8;
+      if (last < 7) nul |= (nuls >> (8 * (last + 1))) != 0;
+      kept = static_cast<std::size_t>(last) + 1;
+      return true;
+    };
+    std::size_t kept = 0;
+    if (scan(text + n - 8, ~std::uint64_t{0}, kept)) {
+      nulFound = nul;
+      return n - 8 + kept;
+    }
     n -= 8;
+    if (n > 0 && scan(text, (std::uint64_t{1} << (8 * n)) - 1, kept)) {
+      nulFound = nul;
+      return kept;
+    }
+    nulFound = nul;
+    return 0;
   }
   while (n > 0 && (static_cast<unsigned char>(text[n - 1]) & 0xDF) == 0) {
     nul |= text[n - 1] == '\0';

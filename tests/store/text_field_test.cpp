@@ -1,5 +1,5 @@
-// The word-at-a-time text field routines against their byte-at-a-time meaning, on every field width up to
-// three words and every place of the last kept byte, with blanks and NULs mixed after it.
+// The vector- and word-at-a-time text field routines against their byte-at-a-time meaning, on every field
+// width up to three vectors, a word and some bytes, with blanks and NULs mixed after the last kept byte.
 
 #include "store/text_field.h"
 
@@ -32,7 +32,7 @@ std::string NormalizedByteByByte(const std::string& field) {
 TEST(TextField, TrimsAndNormalizesAsByteByByte) {
   std::mt19937 random(7);
   const char fill[] = {' ', '\0', 'x', '\xA0', '\x80'};  // blanks and NULs inside the text, and bytes one bit off them
-  for (std::size_t width = 0; width <= 24; ++width) {
+  for (std::size_t width = 0; width <= 60; ++width) {
     for (int round = 0; round < 400; ++round) {
       std::string field(width, ' ');
       // Text up to a random place, then only blanks and NULs.
