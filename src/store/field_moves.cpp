@@ -93,7 +93,24 @@ void FieldMoves::Seal() {
       formed.push_back(step);
     }
   }
-  steps_ = std::move(formed);
+  // Texts fixed in place one after the other need no dispatch each.
+  steps_.clear();
+  for (std::size_t i = 0; i < formed.size();) {
+    std::size_t end = i;
+    while (end < formed.size() && formed[end].op == Op::kTextInPlace) ++end;
+    if (end - i < 2) {
+      steps_.push_back(formed[i]);
+      ++i;
+      continue;
+    }
+    Step run{};
+    run.op = Op::kTextsInPlace;
+    run.inBlock = true;
+    run.from = static_cast<std::uint32_t>(places_.size());
+    run.blockLength = static_cast<std::uint32_t>(end - i);
+    for (; i < end; ++i) places_.push_back({formed[i].to, formed[i].toLength});
+    steps_.push_back(run);
+  }
 }
 
 void FieldMoves::KeepStartingRecord() {
@@ -126,6 +143,13 @@ std::size_t FieldMoves::Run(std::vector<int>& refused) {
       }
       case Op::kBlock: std::memcpy(to, from, step.blockLength); break;
       case Op::kTextInPlace: text_field::Normalize({to, step.toLength}); break;
+      case Op::kTextsInPlace: {
+        const Place* place = places_.data() + step.from;
+        for (const Place* const end = place + step.blockLength; place != end; ++place) {
+          text_field::Normalize({out + place->to, place->length});
+        }
+        break;
+      }
       case Op::kBytes:
         if (step.toLength == 4) {
           std::memcpy(to, from, 4);

@@ -76,6 +76,11 @@ class FieldMoves {
     kLogical,
     kBlock,        // copies the fields of the steps that follow it at once
     kTextInPlace,  // kText on a field a block has copied
+    kTextsInPlace,  // kTextInPlace on the fields places_[from, from + blockLength): one dispatch for a run
+  };
+  struct Place {
+    std::uint32_t to = 0;
+    std::uint16_t length = 0;
   };
   struct Step {
     Op op;
@@ -93,6 +98,7 @@ class FieldMoves {
   Table::Impl& destination_;
   Checks checks_;
   std::vector<Step> steps_;
+  std::vector<Place> places_;
   std::size_t added_ = 0;
   std::vector<std::byte> start_;  // empty: the store's blank record
 };
