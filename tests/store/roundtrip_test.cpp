@@ -165,6 +165,32 @@ TEST_F(StoreRoundTrip, ZapEmptiesAndRestartsNumbering) {
 
 // Money keeps four decimals, rounded to the nearest: values whose binary form lies just below the decimal
 // one (0.57 is 0.56999...) must not lose their last digit.
+TEST_F(StoreRoundTrip, ARecordInTheMakingOutlivesAFlushOfTheWaitingOnes) {
+  // A new record is built just past the records waiting to be written: a flush meanwhile must neither
+  // write it nor lose what was already set.
+  auto t = Open();
+  t->Zap();
+  t->StartNew();
+  t->SetText(1, "first");
+  t->Post();
+  t->StartNew();
+  t->SetText(1, "second");
+  t->Flush();
+  const auto header = std::span(fs.Bytes(kFile));
+  EXPECT_EQ(store::coding::DecodeFixed32(header.subspan(store::format::kRecordCountOffset)), 1u);
+  EXPECT_EQ(header.size(), store::format::DataOffset(15) +
+                               store::coding::DecodeFixed32(header.subspan(store::format::kRecordLengthOffset)));
+  t->SetText(2, "cd");
+  t->Post();
+  t->Flush();
+  t->First();
+  EXPECT_EQ(t->GetText(1), "first");
+  t->Next();
+  EXPECT_EQ(t->GetText(1), "second");
+  EXPECT_EQ(t->GetText(2), "cd");
+  EXPECT_EQ(t->LiveRecordCount(), 2u);
+}
+
 TEST_F(StoreRoundTrip, MoneyIsRoundedToFourDecimals) {
   struct Case {
     double value;
