@@ -9,7 +9,9 @@
 
 #include "shell/ads.h"
 #include "shell/assignments.h"
+#include "shell/field_text.h"
 #include "shell/printable.h"
+#include "shell/record_transfer.h"
 #include "shell/run_detail.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
@@ -182,6 +184,7 @@ class Checker {
         groups_.assign(assignments_.size(), Groups{});
         // An empty source never asks for a column, so only a source with records can fail that way.
         if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
+        PrepareMoves(*source, *destination);
         for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
         KeepGroups();
         report_.space.written += record_ * recordLength;
@@ -192,6 +195,7 @@ class Checker {
         ExpandAssignments(step.assignments, assignments_);
         groups_.assign(assignments_.size(), Groups{});
         if (!ColumnsExist(*source, *destination)) return;
+        NoMoves();
         // The source stands on its first record; an empty one reads as empty texts.
         source->First();
         CheckRecord(*source, *destination, record_ = 1);
@@ -218,8 +222,40 @@ class Checker {
     return true;
   }
 
-  void CheckRecord(const AdsTable& source, const AdsTable& destination, std::uint64_t record) {
+  // Where the run moves bytes instead of taking the text rules (record_transfer.h), those bytes store the
+  // value whole, so only what the moves themselves find needs the text rules here: a double or a date a
+  // move refuses, which the run hands to the text rules, and a text a move cuts, for its example.
+  void PrepareMoves(AdsTable& source, AdsTable& destination) {
+    NoMoves();
+    if (!MayBypass(assignments_, source, destination)) return;
+    moves_.emplace(destination.MovesFrom(source, BypassChecks()));
     for (std::size_t i = 0; i < assignments_.size(); ++i) {
+      const Assignment& a = assignments_[i];
+      const Bypass bypass = BypassOf(a, source, destination);
+      if (bypass.kind == Bypass::kTextRules) continue;
+      route_[i] = kMoved;
+      if (bypass.kind == Bypass::kMove) {
+        moves_->Add(bypass.move, a.source - 1, a.destination - 1, static_cast<std::size_t>(bypass.keep),
+                    static_cast<int>(i));
+      }
+    }
+    moves_->Seal();
+  }
+
+  void NoMoves() {
+    moves_.reset();
+    route_.assign(assignments_.size(), Route::kTextRules);
+  }
+
+  void CheckRecord(const AdsTable& source, const AdsTable& destination, std::uint64_t record) {
+    if (moves_) {
+      moves_->Check(refusedTags_, cutTags_);
+      for (const int tag : refusedTags_) route_[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+      for (const int tag : cutTags_) route_[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+    }
+    for (std::size_t i = 0; i < assignments_.size(); ++i) {
+      if (route_[i] == kMoved) continue;
+      if (route_[i] == kTextRulesThisRecord) route_[i] = kMoved;
       const Assignment& a = assignments_[i];
       std::string_view text;
       switch (a.kind) {
@@ -311,6 +347,11 @@ class Checker {
   std::vector<Slot> slots_;
   std::vector<Assignment> assignments_;
   std::vector<Groups> groups_;  // by assignment of the current step
+  // By assignment of the current step: whether it takes the text rules for the current record.
+  enum Route : std::uint8_t { kTextRules, kMoved, kTextRulesThisRecord };  // the last: a move refused or cut
+  std::vector<std::uint8_t> route_;
+  std::optional<store::FieldMoves> moves_;  // the byte moves of the current step's bypassed assignments
+  std::vector<int> refusedTags_, cutTags_;
   std::string stepName_;
   std::uint64_t record_ = 0;  // the source record being checked, from 1
   std::string value_;

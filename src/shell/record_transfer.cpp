@@ -6,27 +6,34 @@
 
 namespace shell {
 
+bool MayBypass(std::span<const Assignment> assignments, const AdsTable& source, const AdsTable& destination) {
+  // A column assigned twice would make the order of constants and moves matter; reading and writing one
+  // table would make the source record the one being built. Neither happens in the plans: keep the text rules.
+  for (std::size_t i = 0; i < assignments.size(); ++i) {
+    for (std::size_t j = i + 1; j < assignments.size(); ++j) {
+      if (assignments[i].destination == assignments[j].destination) return false;
+    }
+  }
+  return &source != &destination && source.Active() && destination.Active();
+}
+
+Bypass BypassOf(const Assignment& a, const AdsTable& source, const AdsTable& destination) {
+  if (a.kind != plans::AssignRun::kSource) return {};
+  const AdsTable::Binding* from = source.FindBinding(a.source);
+  const AdsTable::Binding* to = destination.FindBinding(a.destination);
+  if (from == nullptr || to == nullptr) return {};  // fails on the first record, as it should
+  return BypassFor(from->type, to->type, to->width, to->parseAs, to->size, to->write);
+}
+
 RecordTransfer::RecordTransfer(std::span<const Assignment> assignments, AdsTable& source, AdsTable& destination,
                                bool compiled)
     : source_(source), destination_(destination), assignments_(assignments.begin(), assignments.end()) {
-  // A column assigned twice would make the order of constants and moves matter; reading and writing one
-  // table would make the source record the one being built. Neither happens in the plans: keep the text rules.
-  bool repeated = false;
-  for (std::size_t i = 0; i < assignments.size(); ++i) {
-    for (std::size_t j = i + 1; j < assignments.size(); ++j) {
-      if (assignments[i].destination == assignments[j].destination) repeated = true;
-    }
-  }
   std::vector<bool> byTextRules(assignments_.size(), true);
-  if (compiled && !repeated && &source != &destination && source.Active() && destination.Active()) {
+  if (compiled && MayBypass(assignments_, source, destination)) {
     moves_.emplace(destination.MovesFrom(source, BypassChecks()));
     for (std::size_t i = 0; i < assignments_.size(); ++i) {
       const Assignment& a = assignments_[i];
-      if (a.kind != plans::AssignRun::kSource) continue;
-      const AdsTable::Binding* from = source.FindBinding(a.source);
-      const AdsTable::Binding* to = destination.FindBinding(a.destination);
-      if (from == nullptr || to == nullptr) continue;  // fails on the first record, as it should
-      const Bypass bypass = BypassFor(from->type, to->type, to->width, to->parseAs, to->size, to->write);
+      const Bypass bypass = BypassOf(a, source, destination);
       if (bypass.kind == Bypass::kTextRules) continue;
       byTextRules[i] = false;
       if (bypass.kind == Bypass::kNothing) {

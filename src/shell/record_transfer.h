@@ -17,6 +17,7 @@
 
 #include "plans/plan.h"
 #include "shell/ads.h"
+#include "shell/field_text.h"
 #include "store/field_moves.h"
 
 namespace shell {
@@ -29,6 +30,12 @@ struct Assignment {
   std::string_view text;
   bool logical;
 };
+
+// Whether a step's assignments may skip the text rules at all, and how each one does (kTextRules for
+// anything but a source column, and for a column the tables do not hold). The run's transfer and the
+// check (check.h) both go by these, so the check looks at the text rules exactly where the run uses them.
+bool MayBypass(std::span<const Assignment> assignments, const AdsTable& source, const AdsTable& destination);
+Bypass BypassOf(const Assignment& a, const AdsTable& source, const AdsTable& destination);
 
 class RecordTransfer {
  public:

@@ -122,6 +122,38 @@ void FieldMoves::RestoreStartingRecord() { std::copy(start_.begin(), start_.end(
 
 void FieldMoves::ForgetStartingRecord() { start_.clear(); }
 
+std::size_t FieldMoves::TextLength(const Step& step, const std::byte* from) {
+  bool nul = false;
+  return text_field::TrimmedLength(reinterpret_cast<const char*>(from), step.fromLength, nul);
+}
+
+bool FieldMoves::Keeps(const Step& step, const std::byte* from) const {
+  if (step.op == Op::kDouble) {
+    const std::uint64_t bits = coding::DecodeFixed64({from, 8});
+    return bits == codec::kNullDoubleBits || checks_.keepsDouble(coding::DoubleFromBits(bits));
+  }
+  const auto day = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
+  return day == codec::kNullDate || (day >= checks_.firstDay && day <= checks_.lastDay);
+}
+
+void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
+  refused.clear();
+  cut.clear();
+  const std::byte* const in = source_.CurrentRecord().data();
+  for (const Step& step : steps_) {
+    switch (step.op) {
+      case Op::kText:
+        if (TextLength(step, in + step.from) > step.keep) cut.push_back(step.tag);
+        break;
+      case Op::kDouble:
+      case Op::kDate:
+        if (!Keeps(step, in + step.from)) refused.push_back(step.tag);
+        break;
+      default: break;  // the other moves store every value whole (kTextInPlace keeps the field's width)
+    }
+  }
+}
+
 std::size_t FieldMoves::Run(std::vector<int>& refused) {
   refused.clear();
   std::size_t cut = 0;
@@ -133,12 +165,10 @@ std::size_t FieldMoves::Run(std::vector<int>& refused) {
     const std::byte* from = in + step.from;
     switch (step.op) {
       case Op::kText: {
-        bool nul = false;
-        const char* text = reinterpret_cast<const char*>(from);
-        const std::size_t kept = text_field::TrimmedLength(text, step.fromLength, nul);
+        const std::size_t kept = TextLength(step, from);
         if (kept > step.keep) ++cut;
         const std::size_t n = std::min<std::size_t>(kept, step.keep);
-        text_field::Write({to, step.toLength}, {text, n});
+        text_field::Write({to, step.toLength}, {reinterpret_cast<const char*>(from), n});
         break;
       }
       case Op::kBlock: std::memcpy(to, from, step.blockLength); break;
@@ -169,24 +199,14 @@ std::size_t FieldMoves::Run(std::vector<int>& refused) {
                                                                : coding::DoubleBits(static_cast<double>(v)));
         break;
       }
-      case Op::kDouble: {
-        const std::uint64_t bits = coding::DecodeFixed64({from, 8});
-        if (bits == codec::kNullDoubleBits || checks_.keepsDouble(coding::DoubleFromBits(bits))) {
-          if (!step.inBlock) std::memcpy(to, from, 8);
-        } else {
+      case Op::kDouble:
+      case Op::kDate:
+        if (!Keeps(step, from)) {
           refused.push_back(step.tag);
+        } else if (!step.inBlock) {
+          std::memcpy(to, from, step.op == Op::kDouble ? 8 : 4);
         }
         break;
-      }
-      case Op::kDate: {
-        const auto day = static_cast<std::int32_t>(coding::DecodeFixed32({from, 4}));
-        if (day == codec::kNullDate || (day >= checks_.firstDay && day <= checks_.lastDay)) {
-          if (!step.inBlock) std::memcpy(to, from, 4);
-        } else {
-          refused.push_back(step.tag);
-        }
-        break;
-      }
       case Op::kLogical: {
         const char c = static_cast<char>(*from);
         *to = std::byte(codec::IsTrueByte(c)    ? codec::kLogicalTrue

@@ -64,6 +64,10 @@ class FieldMoves {
   // the starting record, then every move in the order added. `refused` is cleared, then receives the tags
   // of the values a check refused, in the order added. Returns how many texts kText cut to `keep`.
   std::size_t Run(std::vector<int>& refused);
+  // What Run would meet in the source's current record, writing nothing: `refused` as Run's, `cut` the
+  // tags of the kText moves that would cut their text, in the order added (both cleared first).
+  // For a caller that only asks whether the record would convert (the shell's check).
+  void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
  private:
   enum class Op : std::uint8_t {
@@ -93,6 +97,10 @@ class FieldMoves {
     std::uint32_t blockLength = 0;
     int tag = 0;
   };
+
+  // The value tests Run and Check share.
+  static std::size_t TextLength(const Step& step, const std::byte* from);
+  bool Keeps(const Step& step, const std::byte* from) const;
 
   const Table::Impl& source_;
   Table::Impl& destination_;
