@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -139,6 +140,7 @@ class RecordTransferTest : public ::testing::Test {
       AdsTable destination(toComponent, to);
       source.Open();
       destination.Open();
+      if (compiled) ExpectCheckAgrees(c, source, destination);
       try {
         RecordTransfer transfer(c.assignments, source, destination, compiled);
         outcome.compiled = transfer.CompiledCount();
@@ -156,6 +158,48 @@ class RecordTransferTest : public ::testing::Test {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     outcome.file = Chars(bytes);
     return outcome;
+  }
+
+  // The check looks at the text rules only where the moves do not vouch for a value: every value a move
+  // neither refuses nor cuts passes the text rules, uncut, and a move cuts exactly the texts they cut.
+  static void ExpectCheckAgrees(const Case& c, AdsTable& source, AdsTable& destination) {
+    if (!MayBypass(c.assignments, source, destination)) return;
+    store::FieldMoves moves = destination.MovesFrom(source, BypassChecks());
+    std::vector<bool> bypassed(c.assignments.size());
+    for (std::size_t i = 0; i < c.assignments.size(); ++i) {
+      const Assignment& a = c.assignments[i];
+      const Bypass bypass = BypassOf(a, source, destination);
+      bypassed[i] = bypass.kind != Bypass::kTextRules;
+      if (bypass.kind == Bypass::kMove) {
+        moves.Add(bypass.move, a.source - 1, a.destination - 1, static_cast<std::size_t>(bypass.keep),
+                  static_cast<int>(i));
+      }
+    }
+    moves.Seal();
+    std::vector<int> refused, cut;
+    std::string text;
+    int record = 0;
+    for (source.First(); !source.Eof(); source.Next()) {
+      ++record;
+      moves.Check(refused, cut);
+      for (std::size_t i = 0; i < c.assignments.size(); ++i) {
+        if (!bypassed[i]) continue;
+        const Assignment& a = c.assignments[i];
+        source.ReadText(a.source, text);
+        bool fails = false, cuts = false;
+        try {
+          cuts = destination.CheckText(a.destination, text);
+        } catch (const std::exception&) {
+          fails = true;
+        }
+        const auto flagged = [&](const std::vector<int>& tags) { return std::ranges::count(tags, int(i)) != 0; };
+        SCOPED_TRACE("record " + std::to_string(record) + ", assignment " + std::to_string(i) + ": '" + text + "'");
+        if (!flagged(refused)) {
+          EXPECT_FALSE(fails);
+        }
+        EXPECT_EQ(flagged(cut), cuts);
+      }
+    }
   }
 
   void ExpectSame(const Case& c) {
