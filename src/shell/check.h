@@ -6,7 +6,8 @@
 // is emptied, no record written and no index file moved. It then walks every step as the run would: the
 // same records in the same order, through the same assignments and the same text rules (AdsTable::
 // CheckText), keeping for each column only a count and the first few examples, so memory stays flat
-// whatever the tables hold.
+// whatever the tables hold. Where the run moves bytes instead (record_transfer.h), the check asks the same
+// moves and takes the text rules only for a value a move refuses or a text it cuts, as fast as the run.
 //
 // Problems, each of which would stop the run:
 //   a table missing, held by another program, damaged or not matching its layout (every missing column
