@@ -149,7 +149,7 @@ void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
       case Op::kDate:
         if (!Keeps(step, in + step.from)) refused.push_back(step.tag);
         break;
-      default: break;  // the other moves store every value whole (kTextInPlace keeps the field's width)
+      default: break;  // the other moves store every value whole (a text fixed in place keeps its width)
     }
   }
 }
