@@ -226,20 +226,11 @@ class Checker {
   // value whole, so only what the moves themselves find needs the text rules here: a double or a date a
   // move refuses, which the run hands to the text rules, and a text a move cuts, for its example.
   void PrepareMoves(AdsTable& source, AdsTable& destination) {
-    NoMoves();
-    if (!MayBypass(assignments_, source, destination)) return;
-    moves_.emplace(destination.MovesFrom(source, BypassChecks()));
-    for (std::size_t i = 0; i < assignments_.size(); ++i) {
-      const Assignment& a = assignments_[i];
-      const Bypass bypass = BypassOf(a, source, destination);
-      if (bypass.kind == Bypass::kTextRules) continue;
-      route_[i] = kMoved;
-      if (bypass.kind == Bypass::kMove) {
-        moves_->Add(bypass.move, a.source - 1, a.destination - 1, static_cast<std::size_t>(bypass.keep),
-                    static_cast<int>(i));
-      }
+    const std::vector<Bypass::Kind> kinds = PlanMoves(assignments_, source, destination, moves_);
+    route_.assign(assignments_.size(), Route::kTextRules);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] != Bypass::kTextRules) route_[i] = kMoved;
     }
-    moves_->Seal();
   }
 
   void NoMoves() {

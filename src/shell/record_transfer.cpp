@@ -25,26 +25,37 @@ Bypass BypassOf(const Assignment& a, const AdsTable& source, const AdsTable& des
   return BypassFor(from->type, to->type, to->width, to->parseAs, to->size, to->write);
 }
 
+std::vector<Bypass::Kind> PlanMoves(std::span<const Assignment> assignments, AdsTable& source,
+                                    AdsTable& destination, std::optional<store::FieldMoves>& moves) {
+  std::vector<Bypass::Kind> kinds(assignments.size(), Bypass::kTextRules);
+  moves.reset();
+  if (!MayBypass(assignments, source, destination)) return kinds;
+  moves.emplace(destination.MovesFrom(source, BypassChecks()));
+  for (std::size_t i = 0; i < assignments.size(); ++i) {
+    const Assignment& a = assignments[i];
+    const Bypass bypass = BypassOf(a, source, destination);
+    kinds[i] = bypass.kind;
+    if (bypass.kind == Bypass::kMove) {
+      moves->Add(bypass.move, a.source - 1, a.destination - 1, static_cast<std::size_t>(bypass.keep),
+                 static_cast<int>(i));
+    }
+  }
+  moves->Seal();
+  return kinds;
+}
+
 RecordTransfer::RecordTransfer(std::span<const Assignment> assignments, AdsTable& source, AdsTable& destination,
                                bool compiled)
     : source_(source), destination_(destination), assignments_(assignments.begin(), assignments.end()) {
   std::vector<bool> byTextRules(assignments_.size(), true);
-  if (compiled && MayBypass(assignments_, source, destination)) {
-    moves_.emplace(destination.MovesFrom(source, BypassChecks()));
-    for (std::size_t i = 0; i < assignments_.size(); ++i) {
-      const Assignment& a = assignments_[i];
-      const Bypass bypass = BypassOf(a, source, destination);
-      if (bypass.kind == Bypass::kTextRules) continue;
+  if (compiled) {
+    const std::vector<Bypass::Kind> kinds = PlanMoves(assignments_, source, destination, moves_);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] == Bypass::kTextRules) continue;
       byTextRules[i] = false;
-      if (bypass.kind == Bypass::kNothing) {
-        ++skipped_;
-      } else {
-        moves_->Add(bypass.move, a.source - 1, a.destination - 1, static_cast<std::size_t>(bypass.keep),
-                    static_cast<int>(i));
-      }
+      if (kinds[i] == Bypass::kNothing) ++skipped_;
     }
-    moves_->Seal();
-    PrepareStartingRecord(byTextRules);
+    if (moves_) PrepareStartingRecord(byTextRules);
   }
   for (std::size_t i = 0; i < assignments_.size(); ++i) {
     if (byTextRules[i]) textRules_.push_back(static_cast<int>(i));

@@ -36,6 +36,11 @@ struct Assignment {
 // check (check.h) both go by these, so the check looks at the text rules exactly where the run uses them.
 bool MayBypass(std::span<const Assignment> assignments, const AdsTable& source, const AdsTable& destination);
 Bypass BypassOf(const Assignment& a, const AdsTable& source, const AdsTable& destination);
+// Builds into `moves` the run's byte moves for `assignments`, sealed, each tagged with its assignment's
+// index, and returns how each assignment is done; when MayBypass says no, `moves` stays empty and every
+// assignment takes the text rules.
+std::vector<Bypass::Kind> PlanMoves(std::span<const Assignment> assignments, AdsTable& source,
+                                    AdsTable& destination, std::optional<store::FieldMoves>& moves);
 
 class RecordTransfer {
  public:
