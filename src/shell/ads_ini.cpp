@@ -110,4 +110,21 @@ void WriteSetting(const std::filesystem::path& iniFile, std::string_view value) 
   if (!file) throw SettingWriteError(iniFile);
 }
 
+bool WindowSetting::ReadOnce() {
+  if (read_) return false;
+  read_ = ReadDestinationSetting(iniFile_);
+  return true;
+}
+
+std::optional<std::string> WindowSetting::SaveOnce() {
+  if (!read_ || saved_) return std::nullopt;
+  saved_ = true;
+  try {
+    WriteSetting(iniFile_, *read_);
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
 }  // namespace shell

@@ -11,6 +11,7 @@
 // default, and writing creates the file and keeps every other section and key.
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,5 +46,22 @@ std::string PathToFromSetting(std::string_view value);
 // missing. Throws SettingWriteError when the file cannot be read back whole or written; a file that
 // exists but cannot be read is never overwritten, so its other sections are not lost.
 void WriteSetting(const std::filesystem::path& iniFile, std::string_view value);
+
+// The setting as a window keeps it: read when the window first shows, written back once when it closes.
+// A window never shown read nothing, so it writes nothing (an empty value would overwrite the file's).
+class WindowSetting {
+ public:
+  explicit WindowSetting(std::filesystem::path iniFile) : iniFile_(std::move(iniFile)) {}
+  // Reads the file the first time only; true then, with the value in Value().
+  bool ReadOnce();
+  const std::string& Value() const { return *read_; }
+  // Writes the value read back, the first time only; the failure's text, or nothing.
+  std::optional<std::string> SaveOnce();
+
+ private:
+  std::filesystem::path iniFile_;
+  std::optional<std::string> read_;
+  bool saved_ = false;
+};
 
 }  // namespace shell

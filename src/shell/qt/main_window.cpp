@@ -96,7 +96,7 @@ void ApplyApplicationTitle(const plans::Plan& plan) {
 }
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
-    : QWidget(parent), plan_(plan), iniFile_(std::move(iniFile)), conversion_(plan, *this) {
+    : QWidget(parent), plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
   const plans::WindowSpec& look = plan.window;
   setObjectName(QStringLiteral("fmmain"));
   setWindowTitle(ToQString(look.caption));
@@ -280,9 +280,8 @@ void MainWindow::MoveFocus(Focus focus) {
 void MainWindow::HideConvertButton() { convert_->hide(); }
 
 void MainWindow::showEvent(QShowEvent* event) {
-  if (!settingRead_) {
-    settingRead_ = ReadDestinationSetting(iniFile_);
-    pathTo_->setText(ToQString(PathToFromSetting(*settingRead_)));
+  if (setting_.ReadOnce()) {
+    pathTo_->setText(ToQString(PathToFromSetting(setting_.Value())));
     // Centred once its size is final: styles and fonts are applied by now.
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
   }
@@ -311,17 +310,12 @@ void MainWindow::Convert() {
 }
 
 void MainWindow::SaveSetting(bool report) {
-  // Nothing was read from a window never shown, so nothing may overwrite the file's value.
-  if (!settingRead_ || settingSaved_) return;
-  settingSaved_ = true;
-  try {
-    WriteSetting(iniFile_, *settingRead_);
-  } catch (const std::exception& e) {
-    if (report) {
-      ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
-    } else {
-      qWarning("%s", WithFullStop(e.what()).c_str());
-    }
+  const std::optional<std::string> failure = setting_.SaveOnce();
+  if (!failure) return;
+  if (report) {
+    ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(*failure));
+  } else {
+    qWarning("%s", WithFullStop(*failure).c_str());
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "plans/plan.h"
+#include "shell/ads_ini.h"
 #include "shell/conversion.h"
 #include "shell/view.h"
 
@@ -60,9 +61,7 @@ class MainWindow : public QWidget, public View {
   void SaveSetting(bool report);
 
   const plans::Plan& plan_;
-  std::filesystem::path iniFile_;
-  std::optional<std::string> settingRead_;  // set when the window is first shown
-  bool settingSaved_ = false;
+  WindowSetting setting_;
   bool running_ = false;
   bool painting_ = false;
 

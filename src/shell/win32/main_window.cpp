@@ -122,7 +122,7 @@ std::wstring JoinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile)
-    : plan_(plan), iniFile_(std::move(iniFile)), conversion_(plan, *this) {
+    : plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -272,9 +272,8 @@ SIZE MainWindow::Layout() {
 
 void MainWindow::Show(int showCommand) {
   // Read before the window becomes visible, so it opens with the folder already in place.
-  if (!settingRead_) {
-    settingRead_ = ReadDestinationSetting(iniFile_);
-    ::SetWindowTextW(Child(Control::kPathTo), Wide(PathToFromSetting(*settingRead_)).c_str());
+  if (setting_.ReadOnce()) {
+    ::SetWindowTextW(Child(Control::kPathTo), Wide(PathToFromSetting(setting_.Value())).c_str());
   }
   ::ShowWindow(window_, showCommand);
   ::SetFocus(Child(kInitialFocus));
@@ -448,17 +447,12 @@ void MainWindow::Close() {
 }
 
 void MainWindow::SaveSetting(bool report) {
-  // Nothing was read from a window never shown, so nothing may overwrite the file's value.
-  if (!settingRead_ || settingSaved_) return;
-  settingSaved_ = true;
-  try {
-    WriteSetting(iniFile_, *settingRead_);
-  } catch (const std::exception& e) {
-    if (report) {
-      ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
-    } else {
-      std::fprintf(stderr, "%s\n", WithFullStop(e.what()).c_str());
-    }
+  const std::optional<std::string> failure = setting_.SaveOnce();
+  if (!failure) return;
+  if (report) {
+    ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(*failure));
+  } else {
+    std::fprintf(stderr, "%s\n", WithFullStop(*failure).c_str());
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/ads_ini.h"
 #include "shell/conversion.h"
 #include "shell/view.h"
 #include "shell/window_form.h"
@@ -75,9 +76,7 @@ class MainWindow : public View {
   int Scale(int units) const { return ::MulDiv(units, dpi_, 96); }
 
   const plans::Plan& plan_;
-  std::filesystem::path iniFile_;
-  std::optional<std::string> settingRead_;  // set when the window is first shown
-  bool settingSaved_ = false;
+  WindowSetting setting_;
   bool running_ = false;
 
   HWND window_ = nullptr;
