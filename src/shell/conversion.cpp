@@ -66,8 +66,9 @@ RunOutcome Conversion::Convert() {
     message = "Unknown failure.";
   }
   // What the failing step stored before the failure is kept, so it is made final like a finished step's.
-  const std::string flushFailure = FlushDestinations();
-  if (!flushFailure.empty() && WithFullStop(flushFailure) != message) message += "\n" + WithFullStop(flushFailure);
+  for (const std::string& flushFailure : FlushDestinations()) {
+    if (WithFullStop(flushFailure) != message) message += "\n" + WithFullStop(flushFailure);
+  }
   // A failing step may already have moved an index file aside; say so before the report.
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
@@ -243,18 +244,19 @@ void Conversion::Complete() {
   }
 }
 
-std::string Conversion::FlushDestinations() noexcept {
-  std::string failure;
+std::vector<std::string> Conversion::FlushDestinations() noexcept {
+  // Every table is flushed even when one fails; each failure is told, none is dropped.
+  std::vector<std::string> failures;
   for (const auto& table : tables_) {
     try {
       table->Flush();
     } catch (const std::exception& e) {
-      if (failure.empty()) failure = e.what();
+      failures.emplace_back(e.what());
     } catch (...) {
-      if (failure.empty()) failure = "Unknown failure";
+      failures.push_back(std::string(table->Name()) + ": Unknown failure");
     }
   }
-  return failure;
+  return failures;
 }
 
 bool Conversion::Close() {

@@ -54,7 +54,7 @@ class Conversion {
   void Assign(AdsTable& source, AdsTable& destination);
   void ExpandAssignments(std::span<const plans::AssignRun> runs);
   void Complete();
-  std::string FlushDestinations() noexcept;
+  std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
 
   const plans::Plan& plan_;
