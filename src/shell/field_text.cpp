@@ -351,8 +351,12 @@ bool TextFormKeeps(double value) {
   if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return false;  // subnormal, infinite, NaN
   // Up to four decimals, the usual case, without printing: when m / 10^4 gives the value back for a whole
   // m of at most 15 digits, it is the double nearest to that decimal, so its shortest form is no longer.
+  // m is value * 10^4 made whole by adding and taking away 1.5 * 2^52, which leaves no fraction bits for
+  // magnitudes below 2^51 (a library call per value otherwise); any whole m will do, the test decides.
   if (magnitude < 1e11) {
-    const double m = std::nearbyint(value * 1e4);
+    constexpr double kNoFraction = 6755399441055744.0;  // 1.5 * 2^52
+    const double scaled = value * 1e4;
+    const double m = (scaled + kNoFraction) - kNoFraction;
     if (m / 1e4 == value) return true;
   }
   char buf[32];

@@ -1,11 +1,12 @@
 #pragma once
 // Byte order for the table store. Table and record fields are little-endian; the memo file header is
-// big-endian. Every access goes through explicit shifts over bytes, never a struct cast over a buffer, so
-// the code neither depends on the host's byte order nor on alignment.
+// big-endian. Every access copies bytes (memcpy, or shifts over bytes on a big-endian host), never a struct
+// cast over a buffer, so the code neither depends on the host's byte order nor on alignment.
 //
 // Encode*(out, v) writes into the first bytes of `out`; Decode*(in) reads the first bytes of `in`.
 // REQUIRES: the span holds at least as many bytes as the width.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,38 +15,39 @@
 
 namespace store::coding {
 
-inline void EncodeFixed16(std::span<std::byte> out, std::uint16_t v) {
-  out[0] = std::byte(v & 0xff);
-  out[1] = std::byte(v >> 8);
+// On a little-endian host the bytes are the value's own: one copy (a single load or store). Elsewhere the
+// value is assembled byte by byte.
+template <typename T>
+inline void EncodeLittle(std::span<std::byte> out, T v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out.data(), &v, sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) out[i] = std::byte((v >> (8 * i)) & 0xff);
+  }
 }
 
-inline void EncodeFixed32(std::span<std::byte> out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[i] = std::byte((v >> (8 * i)) & 0xff);
+template <typename T>
+inline T DecodeLittle(std::span<const std::byte> in) {
+  T v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, in.data(), sizeof v);
+  } else {
+    for (std::size_t i = 0; i < sizeof v; ++i) v |= static_cast<T>(std::to_integer<T>(in[i]) << (8 * i));
+  }
+  return v;
 }
 
-inline void EncodeFixed64(std::span<std::byte> out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[i] = std::byte((v >> (8 * i)) & 0xff);
-}
+inline void EncodeFixed16(std::span<std::byte> out, std::uint16_t v) { EncodeLittle(out, v); }
+inline void EncodeFixed32(std::span<std::byte> out, std::uint32_t v) { EncodeLittle(out, v); }
+inline void EncodeFixed64(std::span<std::byte> out, std::uint64_t v) { EncodeLittle(out, v); }
 
 inline void EncodeBigEndian32(std::span<std::byte> out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out[i] = std::byte((v >> (8 * (3 - i))) & 0xff);
 }
 
-inline std::uint16_t DecodeFixed16(std::span<const std::byte> in) {
-  return static_cast<std::uint16_t>(std::to_integer<unsigned>(in[0]) | (std::to_integer<unsigned>(in[1]) << 8));
-}
-
-inline std::uint32_t DecodeFixed32(std::span<const std::byte> in) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::to_integer<std::uint32_t>(in[i]) << (8 * i);
-  return v;
-}
-
-inline std::uint64_t DecodeFixed64(std::span<const std::byte> in) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= std::to_integer<std::uint64_t>(in[i]) << (8 * i);
-  return v;
-}
+inline std::uint16_t DecodeFixed16(std::span<const std::byte> in) { return DecodeLittle<std::uint16_t>(in); }
+inline std::uint32_t DecodeFixed32(std::span<const std::byte> in) { return DecodeLittle<std::uint32_t>(in); }
+inline std::uint64_t DecodeFixed64(std::span<const std::byte> in) { return DecodeLittle<std::uint64_t>(in); }
 
 inline std::uint32_t DecodeBigEndian32(std::span<const std::byte> in) {
   std::uint32_t v = 0;

@@ -44,6 +44,9 @@ class FieldMoves {
   static std::optional<Move> MoveFor(AdtType from, AdtType to);
 
   FieldMoves(const Table& source, Table& destination, Checks checks);
+  FieldMoves(FieldMoves&& other) noexcept;
+  FieldMoves& operator=(FieldMoves&&) = delete;
+  ~FieldMoves();  // the destination's new records start blank again
 
   // Adds a move of source column `from` into destination column `to` (0-based indices). `keep`: for kText,
   // the characters the destination keeps (at most its width). `tag` names the move in Run's refusals.
@@ -51,17 +54,19 @@ class FieldMoves {
   void Add(Move move, int from, int to, std::size_t keep, int tag);
   // Joins adjacent moves into blocks. Call once, after the last Add.
   void Seal();
-  std::size_t size() const { return added_; }
+  std::size_t size() const { return steps_.size(); }
 
-  // The destination's record buffer as it is now becomes the record every Run starts from (constants
-  // written once instead of per record); Restore puts it back, Forget returns to the store's blank record.
+  // The destination's record buffer as it is now becomes the record every new record of the destination
+  // starts as (StartNew copies it instead of the blank record: constants written once instead of per
+  // record), for as long as this object lives; Restore puts it back into the record buffer, Forget
+  // returns to the blank record.
   // REQUIRES (Keep, Restore): the destination has a record buffer.
   void KeepStartingRecord();
   void RestoreStartingRecord();
   void ForgetStartingRecord();
 
-  // Fills the destination's record buffer (started with StartNew) from the source's current record:
-  // the starting record, then every move in the order added. `refused` is cleared, then receives the tags
+  // Fills the destination's record buffer (started with StartNew) from the source's current record: every
+  // move, over what StartNew put there. `refused` is cleared, then receives the tags
   // of the values a check refused, in the order added. Returns how many texts kText cut to `keep`.
   std::size_t Run(std::vector<int>& refused);
   // What Run would meet in the source's current record, writing nothing: `refused` as Run's, `cut` the
@@ -70,45 +75,57 @@ class FieldMoves {
   void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
  private:
-  enum class Op : std::uint8_t {
-    kText,
-    kBytes,
-    kIntegerToDouble,
-    kShortIntToDouble,
-    kDouble,
-    kDate,
-    kLogical,
-    kBlock,        // copies the fields of the steps that follow it at once
-    kTextInPlace,  // kText on a field a block has copied
-    kTextsInPlace,  // kTextInPlace on the fields places_[from, from + blockLength): one dispatch for a run
-  };
-  struct Place {
-    std::uint32_t to = 0;
-    std::uint16_t length = 0;
-  };
+  // As added.
   struct Step {
-    Op op;
-    bool inBlock = false;    // a kBlock before it has copied the field
+    Move move;
+    std::uint32_t from = 0;  // field offsets in the source and destination records
+    std::uint32_t to = 0;
     std::uint16_t fromLength = 0;
     std::uint16_t toLength = 0;
     std::uint16_t keep = 0;  // kText
-    std::uint32_t from = 0;  // field offsets in the source and destination records
+    int tag = 0;
+  };
+  // As Seal arranges them for Run: one list per kind of work, each done in one loop, so a record costs no
+  // dispatch per field. Every move writes its own destination field, so the order between lists only
+  // matters for the copies, which come first.
+  struct Copy {  // bytes copied as they are: adjacent fields that keep their widths, at once
+    std::uint32_t from = 0;
     std::uint32_t to = 0;
-    std::uint32_t blockLength = 0;
+    std::uint32_t length = 0;
+  };
+  struct Place {  // a text field copied by a Copy, fixed where it lies
+    std::uint32_t to = 0;
+    std::uint16_t length = 0;
+  };
+  struct Field {  // any other move's source and destination field
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    std::uint16_t fromLength = 0;
+    std::uint16_t toLength = 0;
+    std::uint16_t keep = 0;
     int tag = 0;
   };
 
+  static bool KeepsWidth(const Step& step);
   // The value tests Run and Check share.
-  static std::size_t TextLength(const Step& step, const std::byte* from);
-  bool Keeps(const Step& step, const std::byte* from) const;
+  static std::size_t TextLength(const Field& text, const std::byte* from);
+  bool KeepsDouble(const std::byte* from) const;
+  bool KeepsDate(const std::byte* from) const;
+  // Refusals in the order the moves were added.
+  void RefusedIn(const std::byte* in, std::vector<int>& refused) const;
 
   const Table::Impl& source_;
   Table::Impl& destination_;
   Checks checks_;
   std::vector<Step> steps_;
-  std::vector<Place> places_;
-  std::size_t added_ = 0;
-  std::vector<std::byte> start_;  // empty: the store's blank record
+  std::vector<Copy> copies_;
+  std::vector<Place> places_;   // by length, so the loop's branches repeat
+  std::vector<Field> texts_;    // cut or widened: trimmed and written
+  std::vector<Field> wholes_;   // Integer or ShortInt (by fromLength) to a double
+  std::vector<Field> logicals_;
+  std::vector<Field> doubles_;  // checked where a Copy put them
+  std::vector<Field> dates_;
+  bool keptStart_ = false;  // this object set the destination's starting record
 };
 
 }  // namespace store

@@ -53,7 +53,8 @@ struct Table::Impl {
   // fewer per record); an existing record is edited in `edited`.
   std::span<std::byte> record;
   std::vector<std::byte> edited;
-  std::vector<std::byte> nullRecord;  // what StartNew copies, made on its first call
+  std::vector<std::byte> nullRecord;      // what StartNew copies, made on its first call
+  std::vector<std::byte> newRecordStart;  // what StartNew copies instead while set (FieldMoves)
   std::uint64_t editSlot = 0;
   std::vector<std::optional<std::string>> stagedBlobs;  // per column, set by SetBlob
 

@@ -185,7 +185,8 @@ void Table::StartNew() {
     for (const ColumnInfo& c : t.columns) WriteNullPattern(c.type, std::span(t.nullRecord).subspan(c.offset, c.length));
   }
   t.record = t.NewRecordPlace();
-  std::copy(t.nullRecord.begin(), t.nullRecord.end(), t.record.begin());
+  const std::vector<std::byte>& start = t.newRecordStart.empty() ? t.nullRecord : t.newRecordStart;
+  std::copy(start.begin(), start.end(), t.record.begin());
   for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
   t.edit = Impl::Edit::kNew;
 }

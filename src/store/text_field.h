@@ -118,10 +118,59 @@ inline void Write(std::span<std::byte> field, std::string_view text) {
   std::memset(field.data() + text.size(), ' ', field.size() - text.size());
 }
 
+// Whether Normalize leaves the field as it is, told without finding where the text ends: a field of NULs
+// only holds no value already, and one without NULs that is not all blanks is text padded with blanks.
+// (Anything else, such as a NUL anywhere or blanks only, is left for the exact rules to decide.) The field's
+// bytes are gathered into one vector of sixteen, or for a wider field compared sixteen at a time (the last
+// piece overlapping the one before), so the answer costs no branch on the bytes themselves.
+inline bool StaysAsItIs(const char* text, std::size_t length) {
+  __m128i v;
+  if (length >= 16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i blank = _mm_set1_epi8(' ');
+    __m128i anyNul = zero;
+    __m128i allNul = _mm_cmpeq_epi8(zero, zero);
+    __m128i allBlank = allNul;
+    const auto take = [&](const char* at) {
+      const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i nuls = _mm_cmpeq_epi8(piece, zero);
+      anyNul = _mm_or_si128(anyNul, nuls);
+      allNul = _mm_and_si128(allNul, nuls);
+      allBlank = _mm_and_si128(allBlank, _mm_cmpeq_epi8(piece, blank));
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= length; at += 16) take(text + at);
+    if (at < length) take(text + length - 16);
+    return _mm_movemask_epi8(allNul) == 0xFFFF ||
+           (_mm_movemask_epi8(anyNul) == 0 && _mm_movemask_epi8(allBlank) != 0xFFFF);
+  }
+  const auto bytes = [text](std::size_t at, std::size_t n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + at, n);
+    return word;
+  };
+  // Two overlapping pieces cover the field; repeating bytes changes none of the three answers.
+  if (length >= 8) {
+    v = _mm_set_epi64x(static_cast<long long>(bytes(length - 8, 8)), static_cast<long long>(bytes(0, 8)));
+  } else if (length >= 4) {
+    v = _mm_set1_epi64x(static_cast<long long>(bytes(0, 4) | bytes(length - 4, 4) << 32));
+  } else if (length >= 2) {
+    v = _mm_set1_epi32(static_cast<int>(bytes(0, 2) | bytes(length - 2, 2) << 16));
+  } else if (length == 1) {
+    v = _mm_set1_epi8(text[0]);
+  } else {
+    return true;
+  }
+  const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+  const int blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  return nuls == 0xFFFF || (nuls == 0 && blanks != 0xFFFF);
+}
+
 // What Write(field, Read(field)) stores, where the field already lies: blanks in place of trailing NULs,
 // or no value when only blanks are left.
 inline void Normalize(std::span<std::byte> field) {
   char* text = reinterpret_cast<char*>(field.data());
+  if (StaysAsItIs(text, field.size())) return;
   bool nul = false;
   const std::size_t n = TrimmedLength(text, field.size(), nul);
   if (AllBlanks({text, n})) {

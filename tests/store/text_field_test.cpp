@@ -31,15 +31,21 @@ std::string NormalizedByteByByte(const std::string& field) {
 
 TEST(TextField, TrimsAndNormalizesAsByteByByte) {
   std::mt19937 random(7);
-  const char fill[] = {' ', '\0', 'x', '\xA0', '\x80'};  // blanks and NULs inside the text, and bytes one bit off them
+  // Blanks and NULs inside the text, and bytes one bit off them.
+  const char fill[] = {' ', '\0', 'x', '\xA0', '\x80'};
+  const char fillWithoutNul[] = {' ', 'x', '\xA0', '\x80'};
   for (std::size_t width = 0; width <= 60; ++width) {
     for (int round = 0; round < 400; ++round) {
       std::string field(width, ' ');
-      // Text up to a random place, then only blanks and NULs.
+      // Text up to a random place, then only blanks and NULs; every fourth field without NULs (text padded
+      // with blanks, or blanks only), every eighth all NULs, the shapes Normalize may leave untouched.
       const std::size_t text = width == 0 ? 0 : random() % (width + 1);
+      const bool noNul = round % 4 == 1;
       for (std::size_t i = 0; i < width; ++i) {
-        field[i] = i < text ? fill[random() % 5] : (random() % 3 == 0 ? '\0' : ' ');
+        field[i] = i < text ? (noNul ? fillWithoutNul[random() % 4] : fill[random() % 5])
+                            : (!noNul && random() % 3 == 0 ? '\0' : ' ');
       }
+      if (round % 8 == 3) field.assign(width, '\0');
       const Expected want = ByteByByte(field);
       bool nul = false;
       EXPECT_EQ(text_field::TrimmedLength(field.data(), width, nul), want.length) << width;
