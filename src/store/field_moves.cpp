@@ -5,6 +5,7 @@
 #include "store/field_moves.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -84,7 +85,7 @@ void FieldMoves::Seal() {
       switch (s.move) {
         case Move::kText:
           if (KeepsWidth(s)) {
-            places_.push_back({s.to, s.toLength});
+            places_.push_back({s.from, s.to, s.toLength});
           } else {
             texts_.push_back(field);
           }
@@ -154,7 +155,12 @@ std::size_t FieldMoves::Run(std::vector<int>& refused) {
   std::byte* const out = destination_.record.data();
   const std::byte* const in = source_.CurrentRecord().data();
   for (const Copy& c : copies_) std::memcpy(out + c.to, in + c.from, c.length);
-  for (const Place& p : places_) text_field::Normalize({out + p.to, p.length});
+  // The text tests read the source, not the bytes just copied: a load of bytes still being stored waits
+  // for the stores, field after field.
+  for (const Place& p : places_) {
+    const char* text = reinterpret_cast<const char*>(in + p.from);
+    if (!text_field::StaysAsItIs(text, p.length)) text_field::Normalize({out + p.to, p.length});
+  }
   std::size_t cut = 0;
   for (const Field& t : texts_) {
     const std::size_t kept = TextLength(t, in + t.from);

@@ -93,7 +93,8 @@ class FieldMoves {
     std::uint32_t to = 0;
     std::uint32_t length = 0;
   };
-  struct Place {  // a text field copied by a Copy, fixed where it lies
+  struct Place {  // a text field copied by a Copy, fixed after it when the source's bytes need it
+    std::uint32_t from = 0;
     std::uint32_t to = 0;
     std::uint16_t length = 0;
   };
