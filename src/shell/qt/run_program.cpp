@@ -1,22 +1,20 @@
-// The program entry on Linux: the Qt window without arguments, the shared command line otherwise.
+// The program entry on Linux: the window without arguments, loaded from its module (window_module.h), the
+// shared command line otherwise. Nothing here touches Qt.
 
 #include "shell/run_program.h"
 
-#include <QApplication>
-#include <QCoreApplication>
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <string>
 
 #include "entry/program_entry.h"
 #include "shell/command_line.h"
-#include "shell/qt/main_window.h"
+#include "shell/qt/window_module.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool WantsScreenshot(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -25,17 +23,19 @@ bool WantsScreenshot(const std::vector<std::string>& args) {
   return false;
 }
 
-int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options) {
-  QApplication app(argc, argv);
-  qt::ApplyApplicationTitle(plan);
-  QCoreApplication::setApplicationVersion(QStringLiteral(UPGRADE_VERSION));
-  qt::MainWindow window(plan, SettingsFile(options));
-  window.show();
-  if (!options.screenshot) return QApplication::exec();
-  QCoreApplication::processEvents();
-  const bool saved = window.grab().save(ToQString(*options.screenshot));
-  if (!saved) std::fprintf(stderr, "Unable to write to %s\n", options.screenshot->c_str());
-  return saved ? kExitCompleted : kExitFailed;
+int OpenWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options) {
+  // Only the module beside the program is loaded, never one found on a search path.
+  const std::string module = store::Utf8(entry::ProgramFolder() / qt::kWindowModuleFile);
+  void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* entry = handle == nullptr ? nullptr : ::dlsym(handle, qt::kWindowEntryName);
+  if (entry == nullptr) {
+    const char* why = ::dlerror();
+    std::fprintf(stderr, "The window cannot be opened: %s\nThe command line works without it (--help).\n",
+                 why != nullptr ? why : module.c_str());
+    return kExitFailed;
+  }
+  // The module stays loaded until the process ends: Qt keeps state of its own past the call.
+  return reinterpret_cast<qt::WindowEntry>(entry)(plan, argc, argv, options);
 }
 
 }  // namespace
@@ -49,9 +49,8 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     } catch (const UsageError& e) {
       return ReportUsageError(plan, e.what(), stderr);
     }
-    return RunWindow(plan, argc, argv, options);
+    return OpenWindow(plan, argc, argv, options);
   }
-  // The terminal run needs no display, so no Qt class is touched on this path.
   return RunCommandLine(plan, args, Terminal{stdout, stderr, entry::IsTerminal(stderr)});
 }
 

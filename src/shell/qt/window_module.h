@@ -1,0 +1,19 @@
+#pragma once
+// The window of the Linux programs is a module of its own, "upgrade_window.so" beside the programs, loaded
+// only when a program opens its window (run_program.cpp): a command-line run loads no Qt library, so it
+// starts in a fraction of the time and runs where no display libraries are installed.
+
+#include "plans/plan.h"
+#include "shell/command_line.h"
+
+namespace shell::qt {
+
+inline constexpr const char* kWindowModuleFile = "upgrade_window.so";
+inline constexpr const char* kWindowEntryName = "UpgradeRunWindow";
+
+// Opens the window of `plan` and returns the program's exit status when it closes (or, with
+// options.screenshot, when the picture is saved).
+int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options);
+using WindowEntry = int (*)(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options);
+
+}  // namespace shell::qt
