@@ -234,6 +234,24 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
   }
 }
 
+// The window is a module beside the program, loaded only to open the window: a program copied without it
+// still converts on the command line, and says so when asked for its window.
+TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
+  const fs::path alone = root / "program alone";
+  fs::create_directories(alone);
+  const fs::path program = alone / fs::path(PROBE_PROGRAM).filename();
+  fs::copy_file(PROBE_PROGRAM, program);
+  tiny::MakeTables(from, to, {"ann"});
+  const Result run = RunProgram(program.string(), {"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(SummaryRows(run.out), (std::vector<std::string>{"FromA -> ToA 1 1", "FromB -> ToB 1 1"})) << run.out;
+
+  const Result window = RunProgram(program.string(), {});
+  EXPECT_EQ(window.status, 1);
+  EXPECT_EQ(window.err.rfind("The window cannot be opened: ", 0), 0u) << window.err;
+  EXPECT_NE(window.err.find((alone / "upgrade_window.so").string()), std::string::npos) << window.err;
+}
+
 TEST_F(CommandLine, HelpAndVersion) {
   const Result help = Probe({"--help"});
   EXPECT_EQ(help.status, 0);
