@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "store/short_decimal.h"
 #include "store/table.h"
 
 namespace shell {
@@ -347,18 +348,9 @@ std::string FormatG(double value) {
 
 bool TextFormKeeps(double value) {
   if (value == 0) return !std::signbit(value);  // -0.0 is read as "0" and comes back as +0.0
+  if (store::IsNearestToFourDecimals(value)) return true;  // the usual case, without printing
   const double magnitude = std::fabs(value);
   if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return false;  // subnormal, infinite, NaN
-  // Up to four decimals, the usual case, without printing: when m / 10^4 gives the value back for a whole
-  // m of at most 15 digits, it is the double nearest to that decimal, so its shortest form is no longer.
-  // m is value * 10^4 made whole by adding and taking away 1.5 * 2^52, which leaves no fraction bits for
-  // magnitudes below 2^51 (a library call per value otherwise); any whole m will do, the test decides.
-  if (magnitude < 1e11) {
-    constexpr double kNoFraction = 6755399441055744.0;  // 1.5 * 2^52
-    const double scaled = value * 1e4;
-    const double m = (scaled + kNoFraction) - kNoFraction;
-    if (m / 1e4 == value) return true;
-  }
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);  // shortest round-trip form
   int digits = 0;
@@ -378,7 +370,8 @@ bool TextFormKeeps(double value) {
 }
 
 store::FieldMoves::Checks BypassChecks() {
-  return {&TextFormKeeps, store::JulianDay(kFirstYear, 1, 1), store::JulianDay(kLastYear, 12, 31)};
+  return {&TextFormKeeps, /*fourDecimalsKept=*/true, store::JulianDay(kFirstYear, 1, 1),
+          store::JulianDay(kLastYear, 12, 31)};
 }
 
 Bypass BypassFor(store::AdtType from, store::AdtType to, std::uint16_t toWidth, FieldType parseAs, int size,

@@ -11,6 +11,7 @@
 
 #include "store/coding.h"
 #include "store/field_codec.h"
+#include "store/short_decimal.h"
 #include "store/table_impl.h"
 #include "store/text_field.h"
 
@@ -123,7 +124,9 @@ std::size_t FieldMoves::TextLength(const Field& text, const std::byte* from) {
 
 bool FieldMoves::KeepsDouble(const std::byte* from) const {
   const std::uint64_t bits = coding::DecodeFixed64({from, 8});
-  return bits == codec::kNullDoubleBits || checks_.keepsDouble(coding::DoubleFromBits(bits));
+  if (bits == codec::kNullDoubleBits) return true;
+  const double value = coding::DoubleFromBits(bits);
+  return (checks_.fourDecimalsKept && IsNearestToFourDecimals(value)) || checks_.keepsDouble(value);
 }
 
 bool FieldMoves::KeepsDate(const std::byte* from) const {

@@ -36,6 +36,9 @@ class FieldMoves {
   // What the caller accepts of a double or a date. REQUIRES: keepsDouble is set.
   struct Checks {
     bool (*keepsDouble)(double value) = nullptr;  // for values other than NULL
+    // Set when keepsDouble keeps every value IsNearestToFourDecimals (short_decimal.h) finds: those are
+    // kept without the call.
+    bool fourDecimalsKept = false;
     std::int32_t firstDay = 0;                    // Julian Day Numbers, both included
     std::int32_t lastDay = 0;
   };
