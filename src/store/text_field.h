@@ -138,9 +138,17 @@ inline bool StaysAsItIs(const char* text, std::size_t length) {
       allNul = _mm_and_si128(allNul, nuls);
       allBlank = _mm_and_si128(allBlank, _mm_cmpeq_epi8(piece, blank));
     };
-    std::size_t at = 0;
-    for (; at + 16 <= length; at += 16) take(text + at);
-    if (at < length) take(text + length - 16);
+    // Up to 64 bytes without a loop (the usual widths), a piece overlapping the one before at the end.
+    take(text);
+    if (length > 48) take(text + 32);
+    if (length > 32) take(text + 16);
+    if (length <= 64) {
+      take(text + length - 16);
+    } else {
+      std::size_t at = 48;
+      for (; at + 16 <= length; at += 16) take(text + at);
+      take(text + length - 16);
+    }
     return _mm_movemask_epi8(allNul) == 0xFFFF ||
            (_mm_movemask_epi8(anyNul) == 0 && _mm_movemask_epi8(allBlank) != 0xFFFF);
   }

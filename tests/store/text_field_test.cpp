@@ -1,5 +1,6 @@
 // The vector- and word-at-a-time text field routines against their byte-at-a-time meaning, on every field
-// width up to three vectors, a word and some bytes, with blanks and NULs mixed after the last kept byte.
+// width up to six vectors and some bytes (past the widths tested without a loop), with blanks and NULs mixed
+// after the last kept byte.
 
 #include "store/text_field.h"
 
@@ -34,7 +35,7 @@ TEST(TextField, TrimsAndNormalizesAsByteByByte) {
   // Blanks and NULs inside the text, and bytes one bit off them.
   const char fill[] = {' ', '\0', 'x', '\xA0', '\x80'};
   const char fillWithoutNul[] = {' ', 'x', '\xA0', '\x80'};
-  for (std::size_t width = 0; width <= 60; ++width) {
+  for (std::size_t width = 0; width <= 100; ++width) {
     for (int round = 0; round < 400; ++round) {
       std::string field(width, ' ');
       // Text up to a random place, then only blanks and NULs; every fourth field without NULs (text padded
