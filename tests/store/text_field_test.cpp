@@ -30,6 +30,16 @@ std::string NormalizedByteByByte(const std::string& field) {
   return field.substr(0, n) + std::string(field.size() - n, ' ');
 }
 
+void ExpectAsByteByByte(const std::string& field) {
+  const Expected want = ByteByByte(field);
+  bool nul = false;
+  EXPECT_EQ(text_field::TrimmedLength(field.data(), field.size(), nul), want.length) << field.size();
+  EXPECT_EQ(nul, want.nul) << field.size();
+  std::string normalized = field;
+  text_field::Normalize({reinterpret_cast<std::byte*>(normalized.data()), field.size()});
+  EXPECT_EQ(normalized, NormalizedByteByByte(field)) << field.size();
+}
+
 TEST(TextField, TrimsAndNormalizesAsByteByByte) {
   std::mt19937 random(7);
   // Blanks and NULs inside the text, and bytes one bit off them.
@@ -47,13 +57,21 @@ TEST(TextField, TrimsAndNormalizesAsByteByByte) {
                             : (!noNul && random() % 3 == 0 ? '\0' : ' ');
       }
       if (round % 8 == 3) field.assign(width, '\0');
-      const Expected want = ByteByByte(field);
-      bool nul = false;
-      EXPECT_EQ(text_field::TrimmedLength(field.data(), width, nul), want.length) << width;
-      EXPECT_EQ(nul, want.nul) << width;
-      std::string normalized = field;
-      text_field::Normalize({reinterpret_cast<std::byte*>(normalized.data()), width});
-      EXPECT_EQ(normalized, NormalizedByteByByte(field)) << width;
+      ExpectAsByteByByte(field);
+    }
+    // One odd byte at each place, the rest alike: every piece of the field is looked at.
+    struct Shape {
+      std::string rest;
+      char odd;
+    };
+    for (const Shape& shape : {Shape{"x" + std::string(width, ' '), '\0'}, Shape{std::string(width, ' '), '\0'},
+                               Shape{std::string(width, ' '), 'x'}, Shape{std::string(width, '\0'), ' '},
+                               Shape{std::string(width, '\0'), 'x'}}) {
+      for (std::size_t at = 0; at < width; ++at) {
+        std::string field = shape.rest.substr(0, width);
+        field[at] = shape.odd;
+        ExpectAsByteByByte(field);
+      }
     }
   }
 }
