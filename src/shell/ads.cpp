@@ -209,6 +209,42 @@ store::FieldMoves AdsTable::MovesFrom(AdsTable& source, const store::FieldMoves:
   return store::FieldMoves(*source.table_, *table_, checks);
 }
 
+void AdsTable::CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
+                           const std::function<void(const std::vector<int>& refused)>& finish,
+                           std::uint64_t& copied) {
+  RequireOpen();
+  // Each record is built as between Append and Post: AssignText notes its cuts in pendingCuts_.
+  class Finish final : public store::FieldMoves::Finish {
+   public:
+    Finish(AdsTable& table, const std::function<void(const std::vector<int>&)>& finish)
+        : table_(table), finish_(finish) {}
+    std::size_t Record(const std::vector<int>& refused) override {
+      table_.editing_ = true;
+      table_.pendingCuts_ = 0;
+      finish_(refused);
+      return table_.pendingCuts_;
+    }
+
+   private:
+    AdsTable& table_;
+    const std::function<void(const std::vector<int>&)>& finish_;
+  } each(*this, finish);
+  store::FieldMoves::Progress progress;
+  const auto count = [&] {
+    copied += progress.stored;
+    textsCut_ += progress.cut;
+    pendingCuts_ = 0;
+  };
+  try {
+    moves.CopyRecords(limit, each, progress);
+  } catch (...) {
+    count();
+    throw;
+  }
+  count();
+  editing_ = false;
+}
+
 void AdsTable::First() {
   RequireOpen();
   table_->First();

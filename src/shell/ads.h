@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,12 @@ class AdsTable {
   // Byte moves from the current record of `source` into this table's record buffer (store/field_moves.h).
   // REQUIRES: both tables open, and open while the moves are used.
   store::FieldMoves MovesFrom(AdsTable& source, const store::FieldMoves::Checks& checks);
+  // Copies records through `moves` (made by MovesFrom), from the source's current record on, at most
+  // `limit`: for each, what Append, the moves, `finish` (assigning what the moves left, through AssignText
+  // and the like) and Post would do, then the source's Next. `copied` grows by one per record stored, also
+  // when something throws; texts cut count as Post counts them.
+  void CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
+                   const std::function<void(const std::vector<int>& refused)>& finish, std::uint64_t& copied);
 
  private:
   const plans::TableComponent& component_;

@@ -182,10 +182,10 @@ std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
   // Each posted record is final: a failure in a later record leaves the ones before it stored and the
   // record being built unstored.
   try {
-    for (source.First(); !source.Eof(); source.Next()) {
-      transfer.Build();
-      destination.Post();
-      if (++copied % kRecordsBetweenPaints == 0) view_.KeepPainted();
+    source.First();
+    while (!source.Eof()) {
+      transfer.Copy(kRecordsBetweenPaints - copied % kRecordsBetweenPaints, copied);
+      if (copied % kRecordsBetweenPaints == 0) view_.KeepPainted();
     }
   } catch (...) {
     details_.push_back(WhereRecordFailed(assignments_, source, destination, copied + 1));

@@ -109,17 +109,34 @@ void RecordTransfer::Build() {
     return;
   }
   destination_.NoteTextCuts(moves_->Run(refused_));
-  if (refused_.empty()) {
+  Finish(refused_);
+}
+
+void RecordTransfer::Finish(const std::vector<int>& refused) {
+  if (refused.empty()) {
     for (const int i : textRules_) ByTextRules(assignments_[static_cast<std::size_t>(i)]);
     return;
   }
   // The values the moves left behind take the text rules in their turn, so the first failure is the same.
   std::size_t r = 0;
   for (const int i : textRules_) {
-    for (; r < refused_.size() && refused_[r] < i; ++r) ByTextRules(assignments_[static_cast<std::size_t>(refused_[r])]);
+    for (; r < refused.size() && refused[r] < i; ++r) ByTextRules(assignments_[static_cast<std::size_t>(refused[r])]);
     ByTextRules(assignments_[static_cast<std::size_t>(i)]);
   }
-  for (; r < refused_.size(); ++r) ByTextRules(assignments_[static_cast<std::size_t>(refused_[r])]);
+  for (; r < refused.size(); ++r) ByTextRules(assignments_[static_cast<std::size_t>(refused[r])]);
+}
+
+void RecordTransfer::Copy(std::uint64_t limit, std::uint64_t& copied) {
+  if (moves_) {
+    destination_.CopyRecords(*moves_, limit, [this](const std::vector<int>& refused) { Finish(refused); }, copied);
+    return;
+  }
+  for (std::uint64_t n = 0; n < limit && !source_.Eof(); ++n) {
+    Build();
+    destination_.Post();
+    ++copied;
+    source_.Next();
+  }
 }
 
 }  // namespace shell

@@ -9,6 +9,7 @@
 // written once into the record every new record starts from.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,10 @@ class RecordTransfer {
   // Starts a new destination record for the source's current record and assigns every column; the
   // caller posts it.
   void Build();
+  // Copies the source's records from its current one on, at most `limit`: for each, Build, the
+  // destination's Post and the source's Next. `copied` grows by one per record stored, also when something
+  // throws (the record being built is then not stored).
+  void Copy(std::uint64_t limit, std::uint64_t& copied);
 
   // How many assignments skip the text rules (for tests).
   std::size_t CompiledCount() const;
@@ -58,6 +63,8 @@ class RecordTransfer {
  private:
   void PrepareStartingRecord(std::vector<bool>& byTextRules);
   void ByTextRules(const Assignment& a);
+  // After the moves: the values they left (`refused`) and the columns the text rules store, in order.
+  void Finish(const std::vector<int>& refused);
 
   AdsTable& source_;
   AdsTable& destination_;

@@ -29,7 +29,7 @@ std::optional<FieldMoves::Move> FieldMoves::MoveFor(AdtType from, AdtType to) {
   return std::nullopt;
 }
 
-FieldMoves::FieldMoves(const Table& source, Table& destination, Checks checks)
+FieldMoves::FieldMoves(Table& source, Table& destination, Checks checks)
     : source_(*source.impl_), destination_(*destination.impl_), checks_(checks) {}
 
 FieldMoves::FieldMoves(FieldMoves&& other) noexcept
@@ -44,7 +44,8 @@ FieldMoves::FieldMoves(FieldMoves&& other) noexcept
       logicals_(std::move(other.logicals_)),
       doubles_(std::move(other.doubles_)),
       dates_(std::move(other.dates_)),
-      keptStart_(std::exchange(other.keptStart_, false)) {}
+      keptStart_(std::exchange(other.keptStart_, false)),
+      refused_(std::move(other.refused_)) {}
 
 FieldMoves::~FieldMoves() { ForgetStartingRecord(); }
 
@@ -143,6 +144,22 @@ void FieldMoves::RefusedIn(const std::byte* in, std::vector<int>& refused) const
     if (!KeepsDate(in + d.from)) refused.push_back(d.tag);
   }
   if (refused.size() > 1) std::sort(refused.begin(), refused.end());  // tags grow in the order added
+}
+
+void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& progress) {
+  Table::Impl& to = destination_;
+  to.RequireWritable("take new records");
+  to.BeforeRecordsChange();
+  for (std::uint64_t n = 0; n < limit && !source_.eof; ++n) {
+    to.StartNewRecord();
+    const std::size_t cut = Run(refused_);
+    const std::size_t finishCut = finish.Record(refused_);
+    to.edit = Table::Impl::Edit::kNone;
+    to.AppendRecordBuffer();
+    ++progress.stored;
+    progress.cut += cut + finishCut;
+    source_.NextLive();
+  }
 }
 
 void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {

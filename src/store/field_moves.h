@@ -46,7 +46,7 @@ class FieldMoves {
   // The move that copies a field of type `from` into one of type `to`, or none.
   static std::optional<Move> MoveFor(AdtType from, AdtType to);
 
-  FieldMoves(const Table& source, Table& destination, Checks checks);
+  FieldMoves(Table& source, Table& destination, Checks checks);
   FieldMoves(FieldMoves&& other) noexcept;
   FieldMoves& operator=(FieldMoves&&) = delete;
   ~FieldMoves();  // the destination's new records start blank again
@@ -72,6 +72,26 @@ class FieldMoves {
   // move, over what StartNew put there. `refused` is cleared, then receives the tags
   // of the values a check refused, in the order added. Returns how many texts kText cut to `keep`.
   std::size_t Run(std::vector<int>& refused);
+  // What a caller adds to each record of CopyRecords after the moves, before the record is stored.
+  class Finish {
+   public:
+    // Assigns what the moves left to the caller: the values a check refused (`refused`, as Run's) and its
+    // own columns. Returns how many texts it cut to fit. May throw: that record is then not stored.
+    virtual std::size_t Record(const std::vector<int>& refused) = 0;
+
+   protected:
+    ~Finish() = default;
+  };
+  struct Progress {
+    std::uint64_t stored = 0;  // records stored
+    std::uint64_t cut = 0;     // texts cut in them (Run's and Finish's)
+  };
+  // Copies records, from the source's current record on, at most `limit` of them: for each a new record
+  // (as StartNew), Run, `finish`, the record stored (as Post), and the source's next live record (as Next).
+  // Stops at the source's end. `progress` grows with every record stored, so it is right when something
+  // throws too; the records stored before stay stored and the one in the making is not (as with Post).
+  void CopyRecords(std::uint64_t limit, Finish& finish, Progress& progress);
+
   // What Run would meet in the source's current record, writing nothing: `refused` as Run's, `cut` the
   // tags of the kText moves that would cut their text, in the order added (both cleared first).
   // For a caller that only asks whether the record would convert (the shell's check).
@@ -118,7 +138,7 @@ class FieldMoves {
   // Refusals in the order the moves were added.
   void RefusedIn(const std::byte* in, std::vector<int>& refused) const;
 
-  const Table::Impl& source_;
+  Table::Impl& source_;
   Table::Impl& destination_;
   Checks checks_;
   std::vector<Step> steps_;
@@ -129,7 +149,8 @@ class FieldMoves {
   std::vector<Field> logicals_;
   std::vector<Field> doubles_;  // checked where a Copy put them
   std::vector<Field> dates_;
-  bool keptStart_ = false;  // this object set the destination's starting record
+  bool keptStart_ = false;
+  std::vector<int> refused_;  // per record of CopyRecords  // this object set the destination's starting record
 };
 
 }  // namespace store

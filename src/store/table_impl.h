@@ -94,6 +94,7 @@ struct Table::Impl {
   // Reading.
   void LoadChunk(std::uint64_t slot);
   void SeekLive();  // from `cursor` on
+  void NextLive();  // Table::Next
   std::span<const std::byte> CurrentRecord() const;
   std::span<const std::byte> Field(int col, std::initializer_list<AdtType> types, const char* getter) const;
 
@@ -102,6 +103,7 @@ struct Table::Impl {
   void BeforeRecordsChange();
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
   std::span<std::byte> NewRecordPlace();  // just past the pending records
+  void StartNewRecord();                   // Table::StartNew, once writable
   void EmptyPending();                     // a new record in the making moves along
   void AppendRecordBuffer();  // the record buffer as a new record, blobs staged
   void WriteHeader();

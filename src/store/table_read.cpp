@@ -68,13 +68,14 @@ void Table::First() {
   t.SeekLive();
 }
 
-void Table::Next() {
-  Impl& t = *impl_;
-  t.edit = Impl::Edit::kNone;
-  if (t.eof) return;
-  ++t.cursor;
-  t.SeekLive();
+void Table::Impl::NextLive() {
+  edit = Edit::kNone;
+  if (eof) return;
+  ++cursor;
+  SeekLive();
 }
+
+void Table::Next() { impl_->NextLive(); }
 
 bool Table::Eof() const { return impl_->eof; }
 

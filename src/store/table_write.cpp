@@ -176,19 +176,22 @@ void Table::Impl::SalvagePending(std::size_t records) {
   }
 }
 
-void Table::StartNew() {
-  Impl& t = *impl_;
-  t.RequireWritable("take new records");
-  if (t.nullRecord.empty()) {
+void Table::Impl::StartNewRecord() {
+  if (nullRecord.empty()) {
     // Zero bytes are NULL for blobs and what AutoInc numbering overwrites; every other type gets its pattern.
-    t.nullRecord.assign(t.header.recordLength, std::byte{0});
-    for (const ColumnInfo& c : t.columns) WriteNullPattern(c.type, std::span(t.nullRecord).subspan(c.offset, c.length));
+    nullRecord.assign(header.recordLength, std::byte{0});
+    for (const ColumnInfo& c : columns) WriteNullPattern(c.type, std::span(nullRecord).subspan(c.offset, c.length));
   }
-  t.record = t.NewRecordPlace();
-  const std::vector<std::byte>& start = t.newRecordStart.empty() ? t.nullRecord : t.newRecordStart;
-  std::copy(start.begin(), start.end(), t.record.begin());
-  for (int col : t.blobColumns) t.stagedBlobs[static_cast<std::size_t>(col)].reset();
-  t.edit = Impl::Edit::kNew;
+  record = NewRecordPlace();
+  const std::vector<std::byte>& start = newRecordStart.empty() ? nullRecord : newRecordStart;
+  std::copy(start.begin(), start.end(), record.begin());
+  for (int col : blobColumns) stagedBlobs[static_cast<std::size_t>(col)].reset();
+  edit = Edit::kNew;
+}
+
+void Table::StartNew() {
+  impl_->RequireWritable("take new records");
+  impl_->StartNewRecord();
 }
 
 void Table::EditFirst() {
