@@ -68,6 +68,30 @@ inline double DoubleFromBits(std::uint64_t bits) {
   return d;
 }
 
+// memcpy for the short runs of a record's fields (most are a few bytes): no call below seventeen bytes,
+// two overlapping loads and stores instead.
+inline void CopyBytes(std::byte* to, const std::byte* from, std::size_t n) {
+  const auto two = [&](auto word) {
+    decltype(word) first;
+    decltype(word) last;
+    std::memcpy(&first, from, sizeof word);
+    std::memcpy(&last, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &first, sizeof word);
+    std::memcpy(to + n - sizeof word, &last, sizeof word);
+  };
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    two(std::uint64_t{});
+  } else if (n >= 4) {
+    two(std::uint32_t{});
+  } else if (n >= 2) {
+    two(std::uint16_t{});
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 inline std::string_view AsChars(std::span<const std::byte> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }

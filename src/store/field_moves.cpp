@@ -44,6 +44,7 @@ FieldMoves::FieldMoves(FieldMoves&& other) noexcept
       logicals_(std::move(other.logicals_)),
       doubles_(std::move(other.doubles_)),
       dates_(std::move(other.dates_)),
+      startParts_(std::move(other.startParts_)),
       keptStart_(std::exchange(other.keptStart_, false)),
       refused_(std::move(other.refused_)) {}
 
@@ -101,6 +102,30 @@ void FieldMoves::Seal() {
     }
   }
   std::stable_sort(places_.begin(), places_.end(), [](const Place& a, const Place& b) { return a.length < b.length; });
+
+  // What is left of the starting record once every move has written its field. Stretches the moves write
+  // that are shorter than kJoin are copied too, one copy instead of two.
+  constexpr std::uint32_t kJoin = 64;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // (offset, end)
+  for (const Copy& c : copies_) written.emplace_back(c.to, c.to + c.length);
+  for (const Field& t : texts_) written.emplace_back(t.to, t.to + t.toLength);
+  for (const Field& w : wholes_) written.emplace_back(w.to, w.to + 8);
+  for (const Field& l : logicals_) written.emplace_back(l.to, l.to + 1);
+  std::sort(written.begin(), written.end());
+  std::uint32_t at = 0;  // the first byte not known to be written
+  const auto keep = [&](std::uint32_t from, std::uint32_t end) {
+    if (end <= from) return;
+    if (!startParts_.empty() && from - (startParts_.back().first + startParts_.back().second) < kJoin) {
+      startParts_.back().second = end - startParts_.back().first;
+    } else {
+      startParts_.emplace_back(from, end - from);
+    }
+  };
+  for (const auto& [from, end] : written) {
+    keep(at, from);
+    at = std::max(at, end);
+  }
+  keep(at, destination_.header.recordLength);
 }
 
 void FieldMoves::KeepStartingRecord() {
@@ -151,7 +176,7 @@ void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& prog
   to.RequireWritable("take new records");
   to.BeforeRecordsChange();
   for (std::uint64_t n = 0; n < limit && !source_.eof; ++n) {
-    to.StartNewRecord();
+    to.StartNewRecord(&startParts_);
     const std::size_t cut = Run(refused_);
     const std::size_t finishCut = finish.Record(refused_);
     to.edit = Table::Impl::Edit::kNone;
@@ -174,7 +199,7 @@ void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
 std::size_t FieldMoves::Run(std::vector<int>& refused) {
   std::byte* const out = destination_.record.data();
   const std::byte* const in = source_.CurrentRecord().data();
-  for (const Copy& c : copies_) std::memcpy(out + c.to, in + c.from, c.length);
+  for (const Copy& c : copies_) coding::CopyBytes(out + c.to, in + c.from, c.length);
   // The text tests read the source, not the bytes just copied: a load of bytes still being stored waits
   // for the stores, field after field.
   for (const Place& p : places_) {

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "store/table.h"
@@ -149,6 +150,9 @@ class FieldMoves {
   std::vector<Field> logicals_;
   std::vector<Field> doubles_;  // checked where a Copy put them
   std::vector<Field> dates_;
+  // The bytes of a new record no move writes (with short stretches between them), copied from the
+  // starting record by CopyRecords instead of the whole record.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> startParts_;
   bool keptStart_ = false;
   std::vector<int> refused_;  // per record of CopyRecords  // this object set the destination's starting record
 };

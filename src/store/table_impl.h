@@ -103,7 +103,10 @@ struct Table::Impl {
   void BeforeRecordsChange();
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
   std::span<std::byte> NewRecordPlace();  // just past the pending records
-  void StartNewRecord();                   // Table::StartNew, once writable
+  // Table::StartNew, once writable. With `parts` (offset, length), only those bytes of the starting record
+  // are copied: the caller writes every other byte of the new record itself.
+  using RecordParts = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  void StartNewRecord(const RecordParts* parts = nullptr);
   void EmptyPending();                     // a new record in the making moves along
   void AppendRecordBuffer();  // the record buffer as a new record, blobs staged
   void WriteHeader();

@@ -176,7 +176,7 @@ void Table::Impl::SalvagePending(std::size_t records) {
   }
 }
 
-void Table::Impl::StartNewRecord() {
+void Table::Impl::StartNewRecord(const RecordParts* parts) {
   if (nullRecord.empty()) {
     // Zero bytes are NULL for blobs and what AutoInc numbering overwrites; every other type gets its pattern.
     nullRecord.assign(header.recordLength, std::byte{0});
@@ -184,7 +184,15 @@ void Table::Impl::StartNewRecord() {
   }
   record = NewRecordPlace();
   const std::vector<std::byte>& start = newRecordStart.empty() ? nullRecord : newRecordStart;
-  std::copy(start.begin(), start.end(), record.begin());
+  if (parts == nullptr) {
+    std::copy(start.begin(), start.end(), record.begin());
+  } else {
+#ifndef NDEBUG
+    // A byte the caller then fails to write shows in the stored record (checked builds).
+    std::fill(record.begin(), record.end(), std::byte{0xA5});
+#endif
+    for (const auto& [offset, length] : *parts) coding::CopyBytes(record.data() + offset, start.data() + offset, length);
+  }
   for (int col : blobColumns) stagedBlobs[static_cast<std::size_t>(col)].reset();
   edit = Edit::kNew;
 }

@@ -81,6 +81,8 @@ struct Outcome {
   std::string failure;
   Bytes file;
   std::size_t compiled = 0;
+  std::uint64_t copied = 0;  // records stored, as the run counts them
+  std::uint64_t cut = 0;     // texts cut in them
 };
 
 class RecordTransferTest : public ::testing::Test {
@@ -144,13 +146,13 @@ class RecordTransferTest : public ::testing::Test {
       try {
         RecordTransfer transfer(c.assignments, source, destination, compiled);
         outcome.compiled = transfer.CompiledCount();
-        for (source.First(); !source.Eof(); source.Next()) {
-          transfer.Build();
-          destination.Post();
-        }
+        // As the run copies: records in runs (of three here, so that runs end and start inside a table).
+        source.First();
+        while (!source.Eof()) transfer.Copy(3, outcome.copied);
       } catch (const std::exception& e) {
         outcome.failure = e.what();
       }
+      outcome.cut = destination.TextsCut();
       to.Disconnect();
       from.Disconnect();
     }
@@ -209,6 +211,8 @@ class RecordTransferTest : public ::testing::Test {
     EXPECT_EQ(text.compiled, 0u);
     EXPECT_EQ(compiled.compiled, c.compiled);
     EXPECT_EQ(compiled.failure, text.failure);
+    EXPECT_EQ(compiled.copied, text.copied);
+    EXPECT_EQ(compiled.cut, text.cut);
     EXPECT_TRUE(compiled.file == text.file) << "the destination files differ";
   }
 
