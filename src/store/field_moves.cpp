@@ -162,8 +162,21 @@ bool FieldMoves::KeepsDate(const std::byte* from) const {
 
 void FieldMoves::RefusedIn(const std::byte* in, std::vector<int>& refused) const {
   refused.clear();
-  for (const Field& d : doubles_) {
-    if (!KeepsDouble(in + d.from)) refused.push_back(d.tag);
+  std::size_t i = 0;
+  if (checks_.fourDecimalsKept) {
+    // Two at a time; a value the quick test does not keep is asked about on its own.
+    for (; i + 2 <= doubles_.size(); i += 2) {
+      const Field& first = doubles_[i];
+      const Field& second = doubles_[i + 1];
+      const int kept = AreNearestToFourDecimals(coding::DoubleFromBits(coding::DecodeFixed64({in + first.from, 8})),
+                                                coding::DoubleFromBits(coding::DecodeFixed64({in + second.from, 8})));
+      if (kept == 3) continue;
+      if ((kept & 1) == 0 && !KeepsDouble(in + first.from)) refused.push_back(first.tag);
+      if ((kept & 2) == 0 && !KeepsDouble(in + second.from)) refused.push_back(second.tag);
+    }
+  }
+  for (; i < doubles_.size(); ++i) {
+    if (!KeepsDouble(in + doubles_[i].from)) refused.push_back(doubles_[i].tag);
   }
   for (const Field& d : dates_) {
     if (!KeepsDate(in + d.from)) refused.push_back(d.tag);

@@ -424,22 +424,31 @@ TEST_F(RecordTransferTest, WideTextsCopiedTogetherStoreWhatTheTextRulesStore) {
 // text rules (random bit patterns, mostly 17 digits), many to a table.
 TEST_F(RecordTransferTest, RandomDoublesStoreWhatTheTextRulesStore) {
   std::mt19937_64 random(20240615);
-  std::vector<std::vector<Bytes>> rows;
+  std::vector<Bytes> values;
   for (int i = 0; i < 3000; ++i) {
     const std::uint64_t mantissa = random() % 1'000'000'000'000'000ULL;
     const int exponent = static_cast<int>(random() % 590) - 300;
     const std::string text = (i % 2 ? "-" : "") + std::to_string(mantissa) + "e" + std::to_string(exponent);
-    rows.push_back({F64(std::strtod(text.c_str(), nullptr))});
+    values.push_back(F64(std::strtod(text.c_str(), nullptr)));
     // Amounts with up to five decimals, around the four the move checks without printing.
     const std::int64_t cents = static_cast<std::int64_t>(random() % 2'000'000'000'000ULL) - 1'000'000'000'000;
-    rows.push_back({F64(static_cast<double>(cents) / std::pow(10.0, static_cast<int>(random() % 6)))});
+    values.push_back(F64(static_cast<double>(cents) / std::pow(10.0, static_cast<int>(random() % 6))));
     std::uint64_t bits = random();
     if (std::isnan(std::bit_cast<double>(bits)) || std::isinf(std::bit_cast<double>(bits))) bits = 0;
-    rows.push_back({Bits(bits)});
+    values.push_back(Bits(bits));
   }
-  const Col from{"V", AdtType::kDouble, 8, FieldType::ftFloat};
-  const Col to{"V", AdtType::kCurDouble, 8, FieldType::ftCurrency};
-  ExpectSame({"random doubles", {from}, {to}, {Source(1, 1)}, rows, 1});
+  // Three to a record (the moves test them two at a time, and one alone), each kind of value in each place.
+  std::vector<std::vector<Bytes>> rows;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    rows.push_back({values[k], values[(k + 1) % values.size()], values[(k + 5) % values.size()]});
+  }
+  const std::vector<Col> from = {{"V1", AdtType::kDouble, 8, FieldType::ftFloat},
+                                 {"V2", AdtType::kCurDouble, 8, FieldType::ftCurrency},
+                                 {"V3", AdtType::kDouble, 8, FieldType::ftFloat}};
+  const std::vector<Col> to = {{"V1", AdtType::kCurDouble, 8, FieldType::ftCurrency},
+                               {"V2", AdtType::kDouble, 8, FieldType::ftFloat},
+                               {"V3", AdtType::kDouble, 8, FieldType::ftFloat}};
+  ExpectSame({"random doubles", from, to, {Source(1, 1), Source(2, 2), Source(3, 3)}, rows, 3});
 }
 
 // The date move relies on every day from 0001-01-01 to 9999-12-31 coming back from its text form: every
