@@ -17,7 +17,8 @@
 // another way (the field may hold the source's bytes by then). Adjacent fields of equal widths in both
 // records are copied as one block and then fixed where they lie. Blobs never move here.
 //
-// Usage: Add every move, Seal, then Run once per record after the destination's StartNew.
+// Usage: Add every move, Seal, then Run once per record after the destination's StartNew, or CopyRecords
+// for a run of records.
 // REQUIRES: both tables stay open, and the destination is not the source, for as long as the object lives.
 
 #include <cstddef>
@@ -56,7 +57,7 @@ class FieldMoves {
   // the characters the destination keeps (at most its width). `tag` names the move in Run's refusals.
   // REQUIRES: MoveFor(types of the two columns) == move; not sealed.
   void Add(Move move, int from, int to, std::size_t keep, int tag);
-  // Joins adjacent moves into blocks. Call once, after the last Add.
+  // Joins adjacent moves into blocks and sorts the rest by kind. Call once, after the last Add.
   void Seal();
   std::size_t size() const { return steps_.size(); }
 

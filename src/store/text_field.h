@@ -119,59 +119,55 @@ inline void Write(std::span<std::byte> field, std::string_view text) {
 }
 
 // Whether Normalize leaves the field as it is, told without finding where the text ends: a field of NULs
-// only holds no value already, and one without NULs that is not all blanks is text padded with blanks.
-// (Anything else, such as a NUL anywhere or blanks only, is left for the exact rules to decide.) The field's
-// bytes are gathered into one vector of sixteen, or for a wider field compared sixteen at a time (the last
-// piece overlapping the one before), so the answer costs no branch on the bytes themselves.
+// only holds no value already, and one with a character other than a blank or a NUL and no NUL is text
+// padded with blanks. (Anything else, such as a NUL beside text or blanks only, is left for the exact rules
+// to decide.) Two reductions over the bytes tell it: their OR (a character is a byte with a bit other than
+// 0x20 set; NULs only OR to zero) and their unsigned minimum (zero where there is a NUL). The bytes are
+// taken sixteen at a time, up to 64 of them without a loop, the last piece overlapping the one before; a
+// field under sixteen bytes is gathered into one vector from two overlapping pieces (repeated bytes change
+// neither reduction).
 inline bool StaysAsItIs(const char* text, std::size_t length) {
-  __m128i v;
+  const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  __m128i any;  // OR of the bytes, lane by lane
+  __m128i least;  // unsigned minimum of the bytes, lane by lane
   if (length >= 16) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i blank = _mm_set1_epi8(' ');
-    __m128i anyNul = zero;
-    __m128i allNul = _mm_cmpeq_epi8(zero, zero);
-    __m128i allBlank = allNul;
+    any = load(text);
+    least = any;
     const auto take = [&](const char* at) {
-      const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i nuls = _mm_cmpeq_epi8(piece, zero);
-      anyNul = _mm_or_si128(anyNul, nuls);
-      allNul = _mm_and_si128(allNul, nuls);
-      allBlank = _mm_and_si128(allBlank, _mm_cmpeq_epi8(piece, blank));
+      const __m128i piece = load(at);
+      any = _mm_or_si128(any, piece);
+      least = _mm_min_epu8(least, piece);
     };
-    // Up to 64 bytes without a loop (the usual widths), a piece overlapping the one before at the end.
-    take(text);
     if (length > 48) take(text + 32);
     if (length > 32) take(text + 16);
-    if (length <= 64) {
-      take(text + length - 16);
-    } else {
-      std::size_t at = 48;
-      for (; at + 16 <= length; at += 16) take(text + at);
-      take(text + length - 16);
+    if (length > 64) {
+      for (std::size_t at = 48; at + 16 <= length; at += 16) take(text + at);
     }
-    return _mm_movemask_epi8(allNul) == 0xFFFF ||
-           (_mm_movemask_epi8(anyNul) == 0 && _mm_movemask_epi8(allBlank) != 0xFFFF);
-  }
-  const auto bytes = [text](std::size_t at, std::size_t n) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text + at, n);
-    return word;
-  };
-  // Two overlapping pieces cover the field; repeating bytes changes none of the three answers.
-  if (length >= 8) {
-    v = _mm_set_epi64x(static_cast<long long>(bytes(length - 8, 8)), static_cast<long long>(bytes(0, 8)));
-  } else if (length >= 4) {
-    v = _mm_set1_epi64x(static_cast<long long>(bytes(0, 4) | bytes(length - 4, 4) << 32));
-  } else if (length >= 2) {
-    v = _mm_set1_epi32(static_cast<int>(bytes(0, 2) | bytes(length - 2, 2) << 16));
-  } else if (length == 1) {
-    v = _mm_set1_epi8(text[0]);
+    take(text + length - 16);
   } else {
-    return true;
+    const auto bytes = [text](std::size_t at, std::size_t n) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text + at, n);
+      return word;
+    };
+    if (length >= 8) {
+      any = _mm_set_epi64x(static_cast<long long>(bytes(length - 8, 8)), static_cast<long long>(bytes(0, 8)));
+    } else if (length >= 4) {
+      any = _mm_set1_epi64x(static_cast<long long>(bytes(0, 4) | bytes(length - 4, 4) << 32));
+    } else if (length >= 2) {
+      any = _mm_set1_epi32(static_cast<int>(bytes(0, 2) | bytes(length - 2, 2) << 16));
+    } else if (length == 1) {
+      any = _mm_set1_epi8(text[0]);
+    } else {
+      return true;
+    }
+    least = any;
   }
-  const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
-  const int blanks = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-  return nuls == 0xFFFF || (nuls == 0 && blanks != 0xFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  const bool character = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, _mm_set1_epi8(static_cast<char>(0xDF))),
+                                                          zero)) != 0xFFFF;
+  if (character) return _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) == 0;  // no NUL
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF;              // NULs only
 }
 
 // What Write(field, Read(field)) stores, where the field already lies: blanks in place of trailing NULs,
