@@ -250,6 +250,16 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
   EXPECT_EQ(window.status, 1);
   EXPECT_EQ(window.err.rfind("The window cannot be opened: ", 0), 0u) << window.err;
   EXPECT_NE(window.err.find((alone / "upgrade_window.so").string()), std::string::npos) << window.err;
+
+  // Beside its module, every program opens its window (drawn off screen) and saves its picture.
+  for (const std::string& deliverable : std::vector<std::string>{DELIVERABLES}) {
+    SCOPED_TRACE(deliverable);
+    const fs::path picture = root / (fs::path(deliverable).filename().string() + ".png");
+    const Result shown = RunProgram(deliverable, {"--screenshot=" + picture.string()},
+                                    {{"QT_QPA_PLATFORM", "offscreen"}, {"UPGRADE_ADS_INI", ini.string()}});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(fs::exists(picture));
+  }
 }
 
 TEST_F(CommandLine, HelpAndVersion) {
