@@ -91,11 +91,10 @@ class AdsTable {
   // The text rules of AssignText without storing anything: throws the failure AssignText would raise,
   // and tells whether the column would keep less of the text than it was given (a text cut to fit).
   bool CheckText(int number, std::string_view text) const;
-  // Texts cut to fit a column in the records this table stored so far: AssignText notes its own, whoever
-  // moves text bytes into the record buffer itself tells of theirs through NoteTextCuts, and Post counts
-  // what the record it stores was noted with (a record dropped or never stored counts nothing).
+  // Texts cut to fit a column in the records this table stored so far: AssignText notes its own, and
+  // Post (or CopyRecords, with the byte moves' own) counts what the record it stores was noted with (a
+  // record dropped or never stored counts nothing).
   std::uint64_t TextsCut() const { return textsCut_; }
-  void NoteTextCuts(std::uint64_t count) { pendingCuts_ += count; }
 
   // Live records the table holds now (for run summaries; on disk after Flush).
   std::uint64_t RecordCount() const;

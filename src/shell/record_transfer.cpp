@@ -104,12 +104,7 @@ std::size_t RecordTransfer::CompiledCount() const { return skipped_ + (moves_ ? 
 
 void RecordTransfer::Build() {
   destination_.Append();
-  if (!moves_) {
-    for (const int i : textRules_) ByTextRules(assignments_[static_cast<std::size_t>(i)]);
-    return;
-  }
-  destination_.NoteTextCuts(moves_->Run(refused_));
-  Finish(refused_);
+  for (const int i : textRules_) ByTextRules(assignments_[static_cast<std::size_t>(i)]);
 }
 
 void RecordTransfer::Finish(const std::vector<int>& refused) {

@@ -49,12 +49,9 @@ class RecordTransfer {
   // text rules, as the reference the byte moves answer to.
   RecordTransfer(std::span<const Assignment> assignments, AdsTable& source, AdsTable& destination, bool compiled);
 
-  // Starts a new destination record for the source's current record and assigns every column; the
-  // caller posts it.
-  void Build();
-  // Copies the source's records from its current one on, at most `limit`: for each, Build, the
-  // destination's Post and the source's Next. `copied` grows by one per record stored, also when something
-  // throws (the record being built is then not stored).
+  // Copies the source's records from its current one on, at most `limit`: for each, a new destination
+  // record with every column assigned, the destination's Post and the source's Next. `copied` grows by one
+  // per record stored, also when something throws (the record being built is then not stored).
   void Copy(std::uint64_t limit, std::uint64_t& copied);
 
   // How many assignments skip the text rules (for tests).
@@ -63,6 +60,8 @@ class RecordTransfer {
  private:
   void PrepareStartingRecord(std::vector<bool>& byTextRules);
   void ByTextRules(const Assignment& a);
+  // Without byte moves: a new destination record, every column by the text rules.
+  void Build();
   // After the moves: the values they left (`refused`) and the columns the text rules store, in order.
   void Finish(const std::vector<int>& refused);
 
@@ -72,7 +71,6 @@ class RecordTransfer {
   std::vector<int> textRules_;             // indices into assignments_ of those the text rules store, in order
   std::optional<store::FieldMoves> moves_;  // the rest, when compiled
   std::size_t skipped_ = 0;                // assignments that need nothing per record
-  std::vector<int> refused_;               // per record: moves left to the text rules
   std::string value_;                      // the text in transit, reused for every value
 };
 
