@@ -208,22 +208,7 @@ void Conversion::SingleRecordUpdate(AdsTable& source, AdsTable& destination) {
 }
 
 void Conversion::Assign(AdsTable& source, AdsTable& destination) {
-  for (const Assignment& a : assignments_) {
-    switch (a.kind) {
-      case plans::AssignRun::kSource:
-        source.ReadText(a.source, value_);
-        destination.AssignText(a.destination, value_);
-        break;
-      case plans::AssignRun::kText:
-        destination.AssignText(a.destination, a.text);
-        break;
-      case plans::AssignRun::kLogical:
-        destination.AssignLogical(a.destination, a.logical);
-        break;
-      case plans::AssignRun::kNotAssigned:
-        break;
-    }
-  }
+  for (const Assignment& a : assignments_) AssignByTextRules(a, source, destination, value_);
 }
 
 void Conversion::ExpandAssignments(std::span<const plans::AssignRun> runs) {

@@ -6,6 +6,19 @@
 
 namespace shell {
 
+void AssignByTextRules(const Assignment& a, const AdsTable& source, AdsTable& destination,
+                       std::string& value) {
+  switch (a.kind) {
+    case plans::AssignRun::kSource:
+      source.ReadText(a.source, value);
+      destination.AssignText(a.destination, value);
+      break;
+    case plans::AssignRun::kText: destination.AssignText(a.destination, a.text); break;
+    case plans::AssignRun::kLogical: destination.AssignLogical(a.destination, a.logical); break;
+    case plans::AssignRun::kNotAssigned: break;
+  }
+}
+
 bool MayBypass(std::span<const Assignment> assignments, const AdsTable& source, const AdsTable& destination) {
   // A column assigned twice would make the order of constants and moves matter; reading and writing one
   // table would make the source record the one being built. Neither happens in the plans: keep the text rules.
@@ -88,17 +101,7 @@ void RecordTransfer::PrepareStartingRecord(std::vector<bool>& byTextRules) {
   destination_.Cancel();
 }
 
-void RecordTransfer::ByTextRules(const Assignment& a) {
-  switch (a.kind) {
-    case plans::AssignRun::kSource:
-      source_.ReadText(a.source, value_);
-      destination_.AssignText(a.destination, value_);
-      break;
-    case plans::AssignRun::kText: destination_.AssignText(a.destination, a.text); break;
-    case plans::AssignRun::kLogical: destination_.AssignLogical(a.destination, a.logical); break;
-    case plans::AssignRun::kNotAssigned: break;
-  }
-}
+void RecordTransfer::ByTextRules(const Assignment& a) { AssignByTextRules(a, source_, destination_, value_); }
 
 std::size_t RecordTransfer::CompiledCount() const { return skipped_ + (moves_ ? moves_->size() : 0); }
 

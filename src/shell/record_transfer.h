@@ -32,6 +32,11 @@ struct Assignment {
   bool logical;
 };
 
+// Assigns one destination column by the text rules: the source column read as text, a constant text or a
+// logical. `value` holds the text in transit (reused, so a record costs no allocation per value).
+void AssignByTextRules(const Assignment& a, const AdsTable& source, AdsTable& destination,
+                       std::string& value);
+
 // Whether a step's assignments may skip the text rules at all, and how each one does (kTextRules for
 // anything but a source column, and for a column the tables do not hold). The run's transfer and the
 // check (check.h) both go by these, so the check looks at the text rules exactly where the run uses them.

@@ -17,8 +17,7 @@
 // another way (the field may hold the source's bytes by then). Adjacent fields of equal widths in both
 // records are copied as one block and then fixed where they lie. Blobs never move here.
 //
-// Usage: Add every move, Seal, then Run once per record after the destination's StartNew, or CopyRecords
-// for a run of records.
+// Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at).
 // REQUIRES: both tables stay open, and the destination is not the source, for as long as the object lives.
 
 #include <cstddef>
@@ -54,7 +53,8 @@ class FieldMoves {
   ~FieldMoves();  // the destination's new records start blank again
 
   // Adds a move of source column `from` into destination column `to` (0-based indices). `keep`: for kText,
-  // the characters the destination keeps (at most its width). `tag` names the move in Run's refusals.
+  // the characters the destination keeps (at most its width). `tag` names the move where its value is
+  // refused or cut.
   // REQUIRES: MoveFor(types of the two columns) == move; not sealed.
   void Add(Move move, int from, int to, std::size_t keep, int tag);
   // Joins adjacent moves into blocks and sorts the rest by kind. Call once, after the last Add.
@@ -70,15 +70,12 @@ class FieldMoves {
   void RestoreStartingRecord();
   void ForgetStartingRecord();
 
-  // Fills the destination's record buffer (started with StartNew) from the source's current record: every
-  // move, over what StartNew put there. `refused` is cleared, then receives the tags
-  // of the values a check refused, in the order added. Returns how many texts kText cut to `keep`.
-  std::size_t Run(std::vector<int>& refused);
   // What a caller adds to each record of CopyRecords after the moves, before the record is stored.
   class Finish {
    public:
-    // Assigns what the moves left to the caller: the values a check refused (`refused`, as Run's) and its
-    // own columns. Returns how many texts it cut to fit. May throw: that record is then not stored.
+    // Assigns what the moves left to the caller: the values a check refused (`refused`: their tags, in
+    // the order added) and its own columns. Returns how many texts it cut to fit. May throw: that record
+    // is then not stored.
     virtual std::size_t Record(const std::vector<int>& refused) = 0;
 
    protected:
@@ -86,16 +83,17 @@ class FieldMoves {
   };
   struct Progress {
     std::uint64_t stored = 0;  // records stored
-    std::uint64_t cut = 0;     // texts cut in them (Run's and Finish's)
+    std::uint64_t cut = 0;     // texts cut in them (the moves' and Finish's)
   };
   // Copies records, from the source's current record on, at most `limit` of them: for each a new record
-  // (as StartNew), Run, `finish`, the record stored (as Post), and the source's next live record (as Next).
+  // (as StartNew), the moves, `finish`, the record stored (as Post), and the source's next live record
+  // (as Next).
   // Stops at the source's end. `progress` grows with every record stored, so it is right when something
   // throws too; the records stored before stay stored and the one in the making is not (as with Post).
   void CopyRecords(std::uint64_t limit, Finish& finish, Progress& progress);
 
-  // What Run would meet in the source's current record, writing nothing: `refused` as Run's, `cut` the
-  // tags of the kText moves that would cut their text, in the order added (both cleared first).
+  // What the moves would meet in the source's current record, writing nothing: `refused` as for Finish,
+  // `cut` the tags of the kText moves that would cut their text, in the order added (both cleared first).
   // For a caller that only asks whether the record would convert (the shell's check).
   void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
@@ -133,6 +131,10 @@ class FieldMoves {
   };
 
   static bool KeepsWidth(const Step& step);
+  // Fills the destination's new record from the source's current record: every move, over what the new
+  // record started as. `refused` is cleared, then receives the tags of the values a check refused, in the
+  // order added. Returns how many texts kText cut to `keep`.
+  std::size_t Run(std::vector<int>& refused);
   // The value tests Run and Check share.
   static std::size_t TextLength(const Field& text, const std::byte* from);
   bool KeepsDouble(const std::byte* from) const;
@@ -154,8 +156,8 @@ class FieldMoves {
   // The bytes of a new record no move writes (with short stretches between them), copied from the
   // starting record by CopyRecords instead of the whole record.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> startParts_;
-  bool keptStart_ = false;
-  std::vector<int> refused_;  // per record of CopyRecords  // this object set the destination's starting record
+  bool keptStart_ = false;    // this object set the destination's starting record
+  std::vector<int> refused_;  // per record of CopyRecords
 };
 
 }  // namespace store

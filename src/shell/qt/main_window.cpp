@@ -309,14 +309,6 @@ void MainWindow::Convert() {
   running_ = false;
 }
 
-void MainWindow::SaveSetting(bool report) {
-  const std::optional<std::string> failure = setting_.SaveOnce();
-  if (!failure) return;
-  if (report) {
-    ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(*failure));
-  } else {
-    qWarning("%s", WithFullStop(*failure).c_str());
-  }
-}
+void MainWindow::SaveSetting(bool report) { SaveWindowSetting(setting_, plan_, report ? this : nullptr); }
 
 }  // namespace shell::qt

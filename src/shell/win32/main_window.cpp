@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "shell/ads_ini.h"
 #include "shell/win32/folder_picker.h"
@@ -446,15 +445,7 @@ void MainWindow::Close() {
   ::DestroyWindow(window_);
 }
 
-void MainWindow::SaveSetting(bool report) {
-  const std::optional<std::string> failure = setting_.SaveOnce();
-  if (!failure) return;
-  if (report) {
-    ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(*failure));
-  } else {
-    std::fprintf(stderr, "%s\n", WithFullStop(*failure).c_str());
-  }
-}
+void MainWindow::SaveSetting(bool report) { SaveWindowSetting(setting_, plan_, report ? this : nullptr); }
 
 std::string MainWindow::PathFromText() { return WindowText(Child(Control::kPathFrom)); }
 
