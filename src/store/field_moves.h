@@ -20,6 +20,7 @@
 // Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at).
 // REQUIRES: both tables stay open, and the destination is not the source, for as long as the object lives.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -120,7 +121,12 @@ class FieldMoves {
     std::uint32_t from = 0;
     std::uint32_t to = 0;
     std::uint16_t length = 0;
+    std::uint8_t second = 0;  // of 16 to 64 bytes: where its second and third pieces start
+    std::uint8_t third = 0;   // (text_field::StaysAsItIs16To64)
   };
+  // The places by length, one list per routine of text_field::StaysAsItIs.
+  enum PlaceLengths { kOne, kTwoToThree, kFourToSeven, kEightToFifteen, kSixteenToSixtyFour, kLonger, kLengthRanges };
+  static PlaceLengths RangeOf(std::size_t length);
   struct Field {  // any other move's source and destination field
     std::uint32_t from = 0;
     std::uint32_t to = 0;
@@ -147,7 +153,7 @@ class FieldMoves {
   Checks checks_;
   std::vector<Step> steps_;
   std::vector<Copy> copies_;
-  std::vector<Place> places_;   // by length, so the loop's branches repeat
+  std::array<std::vector<Place>, kLengthRanges> places_;
   std::vector<Field> texts_;    // cut or widened: trimmed and written
   std::vector<Field> wholes_;   // Integer or ShortInt (by fromLength) to a double
   std::vector<Field> logicals_;

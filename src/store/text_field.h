@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>  // SSE2: part of every x86-64 processor, the only machines this store is built for
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -123,51 +124,91 @@ inline void Write(std::span<std::byte> field, std::string_view text) {
 // padded with blanks. (Anything else, such as a NUL beside text or blanks only, is left for the exact rules
 // to decide.) Two reductions over the bytes tell it: their OR (a character is a byte with a bit other than
 // 0x20 set; NULs only OR to zero) and their unsigned minimum (zero where there is a NUL). The bytes are
-// taken sixteen at a time, up to 64 of them without a loop, the last piece overlapping the one before; a
-// field under sixteen bytes is gathered into one vector from two overlapping pieces (repeated bytes change
-// neither reduction).
-inline bool StaysAsItIs(const char* text, std::size_t length) {
-  const auto load = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-  __m128i any;  // OR of the bytes, lane by lane
-  __m128i least;  // unsigned minimum of the bytes, lane by lane
-  if (length >= 16) {
-    any = load(text);
-    least = any;
-    const auto take = [&](const char* at) {
-      const __m128i piece = load(at);
-      any = _mm_or_si128(any, piece);
-      least = _mm_min_epu8(least, piece);
-    };
-    if (length > 48) take(text + 32);
-    if (length > 32) take(text + 16);
-    if (length > 64) {
-      for (std::size_t at = 48; at + 16 <= length; at += 16) take(text + at);
-    }
-    take(text + length - 16);
-  } else {
-    const auto bytes = [text](std::size_t at, std::size_t n) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text + at, n);
-      return word;
-    };
-    if (length >= 8) {
-      any = _mm_set_epi64x(static_cast<long long>(bytes(length - 8, 8)), static_cast<long long>(bytes(0, 8)));
-    } else if (length >= 4) {
-      any = _mm_set1_epi64x(static_cast<long long>(bytes(0, 4) | bytes(length - 4, 4) << 32));
-    } else if (length >= 2) {
-      any = _mm_set1_epi32(static_cast<int>(bytes(0, 2) | bytes(length - 2, 2) << 16));
-    } else if (length == 1) {
-      any = _mm_set1_epi8(text[0]);
-    } else {
-      return true;
-    }
-    least = any;
-  }
+// taken sixteen at a time, the last piece overlapping the one before, or, under sixteen, gathered into one
+// vector from two overlapping pieces (repeated bytes change neither reduction).
+//
+// One routine per range of lengths, without a branch on the length inside its range, for a caller that
+// sorts its fields by length once (field_moves.h); StaysAsItIs picks the routine.
+namespace stays {
+
+inline __m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline std::uint64_t Bytes(const char* text, std::size_t at, std::size_t n) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text + at, n);
+  return word;
+}
+
+// The answer from the two reductions, lane by lane.
+inline bool Decide(__m128i any, __m128i least) {
   const __m128i zero = _mm_setzero_si128();
   const bool character = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(any, _mm_set1_epi8(static_cast<char>(0xDF))),
                                                           zero)) != 0xFFFF;
   if (character) return _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) == 0;  // no NUL
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF;              // NULs only
+}
+
+}  // namespace stays
+
+// One byte: only a blank changes (to no value).
+inline bool StaysAsItIs1(const char* text) { return text[0] != ' '; }
+
+// REQUIRES: 2 <= length <= 3.
+inline bool StaysAsItIs2To3(const char* text, std::size_t length) {
+  const __m128i any = _mm_set1_epi32(static_cast<int>(stays::Bytes(text, 0, 2) | stays::Bytes(text, length - 2, 2) << 16));
+  return stays::Decide(any, any);
+}
+
+// REQUIRES: 4 <= length <= 7.
+inline bool StaysAsItIs4To7(const char* text, std::size_t length) {
+  const __m128i any =
+      _mm_set1_epi64x(static_cast<long long>(stays::Bytes(text, 0, 4) | stays::Bytes(text, length - 4, 4) << 32));
+  return stays::Decide(any, any);
+}
+
+// REQUIRES: 8 <= length <= 15.
+inline bool StaysAsItIs8To15(const char* text, std::size_t length) {
+  const __m128i any = _mm_set_epi64x(static_cast<long long>(stays::Bytes(text, length - 8, 8)),
+                                     static_cast<long long>(stays::Bytes(text, 0, 8)));
+  return stays::Decide(any, any);
+}
+
+// The pieces of a field of 16 to 64 bytes: at 0, Second, Third and length - 16 (some of them the same).
+inline std::size_t Second(std::size_t length) { return std::min<std::size_t>(16, length - 16); }
+inline std::size_t Third(std::size_t length) { return std::min<std::size_t>(32, length - 16); }
+
+// REQUIRES: 16 <= length <= 64; second and third as Second(length) and Third(length).
+inline bool StaysAsItIs16To64(const char* text, std::size_t length, std::size_t second, std::size_t third) {
+  const __m128i a = stays::Load(text);
+  const __m128i b = stays::Load(text + second);
+  const __m128i c = stays::Load(text + third);
+  const __m128i d = stays::Load(text + length - 16);
+  return stays::Decide(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)),
+                       _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d)));
+}
+
+// REQUIRES: length > 64.
+inline bool StaysAsItIsLonger(const char* text, std::size_t length) {
+  __m128i any = stays::Load(text);
+  __m128i least = any;
+  for (std::size_t at = 16; at + 16 < length; at += 16) {
+    const __m128i piece = stays::Load(text + at);
+    any = _mm_or_si128(any, piece);
+    least = _mm_min_epu8(least, piece);
+  }
+  const __m128i last = stays::Load(text + length - 16);
+  return stays::Decide(_mm_or_si128(any, last), _mm_min_epu8(least, last));
+}
+
+inline bool StaysAsItIs(const char* text, std::size_t length) {
+  if (length >= 16) {
+    if (length > 64) return StaysAsItIsLonger(text, length);
+    return StaysAsItIs16To64(text, length, Second(length), Third(length));
+  }
+  if (length >= 8) return StaysAsItIs8To15(text, length);
+  if (length >= 4) return StaysAsItIs4To7(text, length);
+  if (length >= 2) return StaysAsItIs2To3(text, length);
+  return length == 0 || StaysAsItIs1(text);
 }
 
 // What Write(field, Read(field)) stores, where the field already lies: blanks in place of trailing NULs,
