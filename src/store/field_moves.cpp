@@ -171,26 +171,34 @@ bool FieldMoves::KeepsDate(const std::byte* from) const {
 
 void FieldMoves::RefusedIn(const std::byte* in, std::vector<int>& refused) const {
   refused.clear();
-  std::size_t i = 0;
+  const auto value = [in](const Field& f) { return coding::DoubleFromBits(coding::DecodeFixed64({in + f.from, 8})); };
+  const Field* d = doubles_.data();
+  const Field* const end = d + doubles_.size();
   if (checks_.fourDecimalsKept) {
-    // Two at a time; a value the quick test does not keep is asked about on its own.
-    for (; i + 2 <= doubles_.size(); i += 2) {
-      const Field& first = doubles_[i];
-      const Field& second = doubles_[i + 1];
-      const int kept = AreNearestToFourDecimals(coding::DoubleFromBits(coding::DecodeFixed64({in + first.from, 8})),
-                                                coding::DoubleFromBits(coding::DecodeFixed64({in + second.from, 8})));
-      if (kept == 3) continue;
-      if ((kept & 1) == 0 && !KeepsDouble(in + first.from)) refused.push_back(first.tag);
-      if ((kept & 2) == 0 && !KeepsDouble(in + second.from)) refused.push_back(second.tag);
+    // Two at a time, the one left over with itself; a value the quick test does not keep is asked about on
+    // its own, out of line, so that the loop keeps its constants in registers.
+    for (std::size_t pairs = doubles_.size() / 2; pairs > 0; --pairs, d += 2) {
+      const int kept = AreNearestToFourDecimals(value(d[0]), value(d[1]));
+      if (kept != 3) [[unlikely]] AskAbout(in, d, 2, kept, refused);
+    }
+    if (d != end) {
+      const int kept = AreNearestToFourDecimals(value(*d), value(*d)) & 1;
+      if (kept != 1) AskAbout(in, d, 1, kept, refused);
+      ++d;
     }
   }
-  for (; i < doubles_.size(); ++i) {
-    if (!KeepsDouble(in + doubles_[i].from)) refused.push_back(doubles_[i].tag);
-  }
-  for (const Field& d : dates_) {
-    if (!KeepsDate(in + d.from)) refused.push_back(d.tag);
+  if (d != end) AskAbout(in, d, static_cast<std::size_t>(end - d), 0, refused);
+  for (const Field& date : dates_) {
+    if (!KeepsDate(in + date.from)) refused.push_back(date.tag);
   }
   if (refused.size() > 1) std::sort(refused.begin(), refused.end());  // tags grow in the order added
+}
+
+void FieldMoves::AskAbout(const std::byte* in, const Field* doubles, std::size_t count, int kept,
+                          std::vector<int>& refused) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((kept & (1 << i)) == 0 && !KeepsDouble(in + doubles[i].from)) refused.push_back(doubles[i].tag);
+  }
 }
 
 void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& progress) {

@@ -147,6 +147,9 @@ class FieldMoves {
   bool KeepsDate(const std::byte* from) const;
   // Refusals in the order the moves were added.
   void RefusedIn(const std::byte* in, std::vector<int>& refused) const;
+  // The `count` doubles from `doubles` on whose bit in `kept` is clear, each asked about on its own.
+  [[gnu::noinline]] void AskAbout(const std::byte* in, const Field* doubles, std::size_t count, int kept,
+                                  std::vector<int>& refused) const;
 
   Table::Impl& source_;
   Table::Impl& destination_;
