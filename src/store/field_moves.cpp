@@ -157,11 +157,10 @@ std::size_t FieldMoves::TextLength(const Field& text, const std::byte* from) {
   return text_field::TrimmedLength(reinterpret_cast<const char*>(from), text.fromLength, nul);
 }
 
+// Asked only of values the quick test (RefusedIn) has not kept, or of every value when it does not apply.
 bool FieldMoves::KeepsDouble(const std::byte* from) const {
   const std::uint64_t bits = coding::DecodeFixed64({from, 8});
-  if (bits == codec::kNullDoubleBits) return true;
-  const double value = coding::DoubleFromBits(bits);
-  return (checks_.fourDecimalsKept && IsNearestToFourDecimals(value)) || checks_.keepsDouble(value);
+  return bits == codec::kNullDoubleBits || checks_.keepsDouble(coding::DoubleFromBits(bits));
 }
 
 bool FieldMoves::KeepsDate(const std::byte* from) const {
