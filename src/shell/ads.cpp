@@ -211,13 +211,13 @@ store::FieldMoves AdsTable::MovesFrom(AdsTable& source, const store::FieldMoves:
 
 void AdsTable::CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
                            const std::function<void(const std::vector<int>& refused)>& finish,
-                           std::uint64_t& copied) {
+                           bool finishOnlyRefused, std::uint64_t& copied) {
   RequireOpen();
   // Each record is built as between Append and Post: AssignText notes its cuts in pendingCuts_.
   class Finish final : public store::FieldMoves::Finish {
    public:
-    Finish(AdsTable& table, const std::function<void(const std::vector<int>&)>& finish)
-        : table_(table), finish_(finish) {}
+    Finish(AdsTable& table, const std::function<void(const std::vector<int>&)>& finish, bool onlyRefused)
+        : store::FieldMoves::Finish(!onlyRefused), table_(table), finish_(finish) {}
     std::size_t Record(const std::vector<int>& refused) override {
       table_.editing_ = true;
       table_.pendingCuts_ = 0;
@@ -228,7 +228,7 @@ void AdsTable::CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
    private:
     AdsTable& table_;
     const std::function<void(const std::vector<int>&)>& finish_;
-  } each(*this, finish);
+  } each(*this, finish, finishOnlyRefused);
   store::FieldMoves::Progress progress;
   const auto count = [&] {
     copied += progress.stored;

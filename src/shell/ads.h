@@ -123,9 +123,11 @@ class AdsTable {
   // Copies records through `moves` (made by MovesFrom), from the source's current record on, at most
   // `limit`: for each, what Append, the moves, `finish` (assigning what the moves left, through AssignText
   // and the like) and Post would do, then the source's Next. `copied` grows by one per record stored, also
-  // when something throws; texts cut count as Post counts them.
+  // when something throws; texts cut count as Post counts them. With `finishOnlyRefused`, `finish` is
+  // called only for a record in which the moves refused a value.
   void CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
-                   const std::function<void(const std::vector<int>& refused)>& finish, std::uint64_t& copied);
+                   const std::function<void(const std::vector<int>& refused)>& finish, bool finishOnlyRefused,
+                   std::uint64_t& copied);
 
  private:
   const plans::TableComponent& component_;

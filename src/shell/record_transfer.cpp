@@ -126,7 +126,9 @@ void RecordTransfer::Finish(const std::vector<int>& refused) {
 
 void RecordTransfer::Copy(std::uint64_t limit, std::uint64_t& copied) {
   if (moves_) {
-    destination_.CopyRecords(*moves_, limit, [this](const std::vector<int>& refused) { Finish(refused); }, copied);
+    // Without columns of its own to assign, Finish has work only where the moves refused a value.
+    destination_.CopyRecords(*moves_, limit, [this](const std::vector<int>& refused) { Finish(refused); },
+                             textRules_.empty(), copied);
     return;
   }
   for (std::uint64_t n = 0; n < limit && !source_.Eof(); ++n) {

@@ -207,7 +207,7 @@ void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& prog
   for (std::uint64_t n = 0; n < limit && !source_.eof; ++n) {
     to.StartNewRecord(&startParts_);
     const std::size_t cut = Run(refused_);
-    const std::size_t finishCut = finish.Record(refused_);
+    const std::size_t finishCut = refused_.empty() && !finish.EveryRecord() ? 0 : finish.Record(refused_);
     to.edit = Table::Impl::Edit::kNone;
     to.AppendRecordBuffer();
     ++progress.stored;

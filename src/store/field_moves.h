@@ -78,9 +78,16 @@ class FieldMoves {
     // the order added) and its own columns. Returns how many texts it cut to fit. May throw: that record
     // is then not stored.
     virtual std::size_t Record(const std::vector<int>& refused) = 0;
+    // Whether Record is called for a record the checks refused nothing in; a caller with no columns of
+    // its own says no, and such a record then costs no call.
+    bool EveryRecord() const { return everyRecord_; }
 
    protected:
+    explicit Finish(bool everyRecord) : everyRecord_(everyRecord) {}
     ~Finish() = default;
+
+   private:
+    bool everyRecord_;
   };
   struct Progress {
     std::uint64_t stored = 0;  // records stored

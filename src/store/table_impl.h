@@ -91,18 +91,38 @@ struct Table::Impl {
   }
   std::string Labeled(std::string_view text) const;
 
-  // Reading.
+  // Reading. NextLive and CurrentRecord are called once per record of a copy: what they do for a record
+  // that lies in the chunk is here, inline; everything else is out of line.
   void LoadChunk(std::uint64_t slot);
   void SeekLive();  // from `cursor` on
-  void NextLive();  // Table::Next
-  std::span<const std::byte> CurrentRecord() const;
+  void NextLive() {  // Table::Next
+    edit = Edit::kNone;
+    if (eof) return;
+    ++cursor;
+    const std::uint64_t inChunk = cursor - chunkFirst;  // wraps to a huge number before the chunk
+    if (cursor < header.recordCount && inChunk < chunkCount) {
+      const std::byte flag = chunk[static_cast<std::size_t>(inChunk * header.recordLength)];
+      if (flag == format::kLiveFlag || flag == format::kLiveWrittenFlag) return;
+    }
+    SeekLive();
+  }
+  std::span<const std::byte> CurrentRecord() const {
+    if (edit != Edit::kNone || eof) return RecordBufferOrFail();
+    return std::span(chunk).subspan(static_cast<std::size_t>((cursor - chunkFirst) * header.recordLength),
+                                    header.recordLength);
+  }
+  std::span<const std::byte> RecordBufferOrFail() const;  // CurrentRecord while editing or past the end
   std::span<const std::byte> Field(int col, std::initializer_list<AdtType> types, const char* getter) const;
 
   // Writing.
   void RequireWritable(const char* what) const;
   void BeforeRecordsChange();
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
-  std::span<std::byte> NewRecordPlace();  // just past the pending records
+  std::span<std::byte> NewRecordPlace() {  // just past the pending records
+    if (pending.size() < pendingBytes + header.recordLength) GrowPending();
+    return std::span(pending).subspan(pendingBytes, header.recordLength);
+  }
+  void GrowPending();
   // Table::StartNew, once writable. With `parts` (offset, length), only those bytes of the starting record
   // are copied: the caller writes every other byte of the new record itself.
   using RecordParts = std::vector<std::pair<std::uint32_t, std::uint32_t>>;

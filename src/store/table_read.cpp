@@ -38,11 +38,9 @@ void Table::Impl::SeekLive() {
   eof = true;
 }
 
-std::span<const std::byte> Table::Impl::CurrentRecord() const {
+std::span<const std::byte> Table::Impl::RecordBufferOrFail() const {
   if (edit != Edit::kNone) return record;
-  if (eof) Fail(Kind::kUsage, "there is no current record in '" + FileName() + "' (past the last record)");
-  return std::span(chunk).subspan(static_cast<std::size_t>((cursor - chunkFirst) * header.recordLength),
-                                  header.recordLength);
+  Fail(Kind::kUsage, "there is no current record in '" + FileName() + "' (past the last record)");
 }
 
 std::span<const std::byte> Table::Impl::Field(int col, std::initializer_list<AdtType> types, const char* getter) const {
@@ -66,13 +64,6 @@ void Table::First() {
   t.edit = Impl::Edit::kNone;
   t.cursor = 0;
   t.SeekLive();
-}
-
-void Table::Impl::NextLive() {
-  edit = Edit::kNone;
-  if (eof) return;
-  ++cursor;
-  SeekLive();
 }
 
 void Table::Next() { impl_->NextLive(); }

@@ -77,14 +77,11 @@ void Table::Impl::WriteHeader() {
   Io([&] { file->WriteAt(0, bytes); });
 }
 
-std::span<std::byte> Table::Impl::NewRecordPlace() {
+void Table::Impl::GrowPending() {
   // Grown as records come (a small table need not pay for the whole block); a new record in the making
-  // is only ever placed here, so growing never moves one.
+  // is only ever placed by NewRecordPlace, so growing never moves one.
   const std::size_t need = pendingBytes + header.recordLength;
-  if (pending.size() < need) {
-    pending.resize(std::min(kPendingBytes + header.recordLength, std::max(need, 2 * pending.size())));
-  }
-  return std::span(pending).subspan(pendingBytes, header.recordLength);
+  pending.resize(std::min(kPendingBytes + header.recordLength, std::max(need, 2 * pending.size())));
 }
 
 void Table::Impl::EmptyPending() {
