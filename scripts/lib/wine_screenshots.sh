@@ -12,7 +12,7 @@ wine_screenshots() {
   local work
   work=$(mktemp -d "$PWD/$build/wine-shots.XXXXXX")
   wine_session_start "$PWD/$build/wineprefix"
-  local desktop="" program
+  local desktop="" explorer="" program
 
   # Starts a program in the virtual desktop with the given ads.ini text and waits for its window.
   _wine_start() {
@@ -21,6 +21,7 @@ wine_screenshots() {
     cp "$build/src/apps/$program.exe" "$work/$program/"
     printf '%s' "$ini" >"$work/$program/ads.ini"
     wine explorer /desktop=shots,640x440 "$work/$program/$program.exe" >/dev/null 2>&1 &
+    explorer=$!
     desktop=$(wine_window "shots - Wine desktop")
     sleep 2
     # Keys go to the active window inside the desktop: a click on the labels at the window's top left
@@ -33,14 +34,23 @@ wine_screenshots() {
     import -window "$desktop" "$out/$1.png"
     echo "$out/$1.png"
   }
-  # Alt+F4 until the desktop has closed with its last window.
+  # Alt+F4 until the desktop has closed with its last window, then until its process has ended: a desktop
+  # of the same name started while the last one is still ending would be that one, and vanish with it.
   _wine_finish() {
+    local closed=0
     for _ in $(seq 20); do
-      xdotool search --name "^shots - Wine desktop\$" >/dev/null 2>&1 || return 0
+      if ! xdotool search --name "^shots - Wine desktop\$" >/dev/null 2>&1; then closed=1; break; fi
       xdotool key --window "$desktop" alt+F4 2>/dev/null || true
       sleep 0.5
     done
+    if [ "$closed" = 1 ]; then
+      for _ in $(seq 100); do
+        kill -0 "$explorer" 2>/dev/null || return 0
+        sleep 0.1
+      done
+    fi
     wineserver --kill >/dev/null 2>&1 || true
+    wait "$explorer" 2>/dev/null || true
   }
 
   local setting=$'[Databases]\r\nquarrowbol=C:\\Program Files\\Quarrow Bill of Lading 6\\data\\;\r\n'
