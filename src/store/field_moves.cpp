@@ -88,8 +88,9 @@ void FieldMoves::Seal() {
       switch (s.move) {
         case Move::kText:
           if (KeepsWidth(s)) {
-            const bool pieces = s.toLength >= 16 && s.toLength <= 64;
-            places_[RangeOf(s.toLength)].push_back(
+            const text_field::LengthRange range = text_field::RangeOf(s.toLength);
+            const bool pieces = range == text_field::kSixteenToSixtyFour;
+            places_[range].push_back(
                 {s.from, s.to, s.toLength, static_cast<std::uint8_t>(pieces ? text_field::Second(s.toLength) : 0),
                  static_cast<std::uint8_t>(pieces ? text_field::Third(s.toLength) : 0)});
           } else {
@@ -128,13 +129,6 @@ void FieldMoves::Seal() {
     at = std::max(at, end);
   }
   keep(at, destination_.header.recordLength);
-}
-
-FieldMoves::PlaceLengths FieldMoves::RangeOf(std::size_t length) {
-  if (length >= 16) return length > 64 ? kLonger : kSixteenToSixtyFour;
-  if (length >= 8) return kEightToFifteen;
-  if (length >= 4) return kFourToSeven;
-  return length >= 2 ? kTwoToThree : kOne;
 }
 
 void FieldMoves::KeepStartingRecord() {
@@ -231,19 +225,19 @@ std::size_t FieldMoves::Run(std::vector<int>& refused) {
   for (const Copy& c : copies_) coding::CopyBytes(out + c.to, in + c.from, c.length);
   // The text tests read the source, not the bytes just copied: a load of bytes still being stored waits
   // for the stores, field after field.
-  const auto fix = [&](PlaceLengths range, auto stays) {
+  namespace tf = text_field;
+  const auto fix = [&](tf::LengthRange range, auto stays) {
     for (const Place& p : places_[range]) {
-      if (!stays(reinterpret_cast<const char*>(in + p.from), p)) text_field::Normalize({out + p.to, p.length});
+      if (!stays(reinterpret_cast<const char*>(in + p.from), p)) tf::NormalizeByRules({out + p.to, p.length});
     }
   };
-  fix(kOne, [](const char* text, const Place&) { return text_field::StaysAsItIs1(text); });
-  fix(kTwoToThree, [](const char* text, const Place& p) { return text_field::StaysAsItIs2To3(text, p.length); });
-  fix(kFourToSeven, [](const char* text, const Place& p) { return text_field::StaysAsItIs4To7(text, p.length); });
-  fix(kEightToFifteen, [](const char* text, const Place& p) { return text_field::StaysAsItIs8To15(text, p.length); });
-  fix(kSixteenToSixtyFour, [](const char* text, const Place& p) {
-    return text_field::StaysAsItIs16To64(text, p.length, p.second, p.third);
-  });
-  fix(kLonger, [](const char* text, const Place& p) { return text_field::StaysAsItIsLonger(text, p.length); });
+  fix(tf::kOne, [](const char* text, const Place&) { return tf::StaysAsItIs1(text); });
+  fix(tf::kTwoToThree, [](const char* text, const Place& p) { return tf::StaysAsItIs2To3(text, p.length); });
+  fix(tf::kFourToSeven, [](const char* text, const Place& p) { return tf::StaysAsItIs4To7(text, p.length); });
+  fix(tf::kEightToFifteen, [](const char* text, const Place& p) { return tf::StaysAsItIs8To15(text, p.length); });
+  fix(tf::kSixteenToSixtyFour,
+      [](const char* text, const Place& p) { return tf::StaysAsItIs16To64(text, p.length, p.second, p.third); });
+  fix(tf::kLonger, [](const char* text, const Place& p) { return tf::StaysAsItIsLonger(text, p.length); });
   std::size_t cut = 0;
   for (const Field& t : texts_) {
     const std::size_t kept = TextLength(t, in + t.from);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "store/table.h"
+#include "store/text_field.h"
 
 namespace store {
 
@@ -131,9 +132,6 @@ class FieldMoves {
     std::uint8_t second = 0;  // of 16 to 64 bytes: where its second and third pieces start
     std::uint8_t third = 0;   // (text_field::StaysAsItIs16To64)
   };
-  // The places by length, one list per routine of text_field::StaysAsItIs.
-  enum PlaceLengths { kOne, kTwoToThree, kFourToSeven, kEightToFifteen, kSixteenToSixtyFour, kLonger, kLengthRanges };
-  static PlaceLengths RangeOf(std::size_t length);
   struct Field {  // any other move's source and destination field
     std::uint32_t from = 0;
     std::uint32_t to = 0;
@@ -163,7 +161,8 @@ class FieldMoves {
   Checks checks_;
   std::vector<Step> steps_;
   std::vector<Copy> copies_;
-  std::array<std::vector<Place>, kLengthRanges> places_;
+  // One list per routine of text_field::StaysAsItIs, by text_field::RangeOf.
+  std::array<std::vector<Place>, text_field::kLengthRanges> places_;
   std::vector<Field> texts_;    // cut or widened: trimmed and written
   std::vector<Field> wholes_;   // Integer or ShortInt (by fromLength) to a double
   std::vector<Field> logicals_;

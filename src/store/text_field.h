@@ -128,7 +128,17 @@ inline void Write(std::span<std::byte> field, std::string_view text) {
 // vector from two overlapping pieces (repeated bytes change neither reduction).
 //
 // One routine per range of lengths, without a branch on the length inside its range, for a caller that
-// sorts its fields by length once (field_moves.h); StaysAsItIs picks the routine.
+// sorts its fields by RangeOf once (field_moves.h); StaysAsItIs picks the routine the same way.
+enum LengthRange { kOne, kTwoToThree, kFourToSeven, kEightToFifteen, kSixteenToSixtyFour, kLonger, kLengthRanges };
+
+// REQUIRES: length >= 1.
+inline LengthRange RangeOf(std::size_t length) {
+  if (length >= 16) return length > 64 ? kLonger : kSixteenToSixtyFour;
+  if (length >= 8) return kEightToFifteen;
+  if (length >= 4) return kFourToSeven;
+  return length >= 2 ? kTwoToThree : kOne;
+}
+
 namespace stays {
 
 inline __m128i Load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -201,21 +211,22 @@ inline bool StaysAsItIsLonger(const char* text, std::size_t length) {
 }
 
 inline bool StaysAsItIs(const char* text, std::size_t length) {
-  if (length >= 16) {
-    if (length > 64) return StaysAsItIsLonger(text, length);
-    return StaysAsItIs16To64(text, length, Second(length), Third(length));
+  if (length == 0) return true;
+  switch (RangeOf(length)) {
+    case kOne: return StaysAsItIs1(text);
+    case kTwoToThree: return StaysAsItIs2To3(text, length);
+    case kFourToSeven: return StaysAsItIs4To7(text, length);
+    case kEightToFifteen: return StaysAsItIs8To15(text, length);
+    case kSixteenToSixtyFour: return StaysAsItIs16To64(text, length, Second(length), Third(length));
+    case kLonger:
+    case kLengthRanges: break;  // a count, not a range
   }
-  if (length >= 8) return StaysAsItIs8To15(text, length);
-  if (length >= 4) return StaysAsItIs4To7(text, length);
-  if (length >= 2) return StaysAsItIs2To3(text, length);
-  return length == 0 || StaysAsItIs1(text);
+  return StaysAsItIsLonger(text, length);
 }
 
-// What Write(field, Read(field)) stores, where the field already lies: blanks in place of trailing NULs,
-// or no value when only blanks are left.
-inline void Normalize(std::span<std::byte> field) {
+// Normalize's exact rules, for a caller that has run a StaysAsItIs routine on the field already.
+inline void NormalizeByRules(std::span<std::byte> field) {
   char* text = reinterpret_cast<char*>(field.data());
-  if (StaysAsItIs(text, field.size())) return;
   bool nul = false;
   const std::size_t n = TrimmedLength(text, field.size(), nul);
   if (AllBlanks({text, n})) {
@@ -223,6 +234,12 @@ inline void Normalize(std::span<std::byte> field) {
   } else if (nul) {
     std::memset(text + n, ' ', field.size() - n);
   }
+}
+
+// What Write(field, Read(field)) stores, where the field already lies: blanks in place of trailing NULs,
+// or no value when only blanks are left.
+inline void Normalize(std::span<std::byte> field) {
+  if (!StaysAsItIs(reinterpret_cast<const char*>(field.data()), field.size())) NormalizeByRules(field);
 }
 
 }  // namespace store::text_field
