@@ -53,8 +53,9 @@ FieldMoves::~FieldMoves() { ForgetStartingRecord(); }
 void FieldMoves::Add(Move move, int from, int to, std::size_t keep, int tag) {
   const ColumnInfo& s = source_.columns[static_cast<std::size_t>(from)];
   const ColumnInfo& d = destination_.columns[static_cast<std::size_t>(to)];
-  steps_.push_back({move, s.offset, d.offset, s.length, d.length,
-                    static_cast<std::uint16_t>(std::min<std::size_t>(keep, d.length)), tag});
+  steps_.push_back({{s.offset, d.offset, s.length, d.length,
+                     static_cast<std::uint16_t>(std::min<std::size_t>(keep, d.length)), tag},
+                    move});
 }
 
 bool FieldMoves::KeepsWidth(const Step& step) {
@@ -84,7 +85,7 @@ void FieldMoves::Seal() {
     if (end == i) end = i + 1;  // a move that changes the width: not copied
     for (; i < end; ++i) {
       const Step& s = steps_[i];
-      const Field field{s.from, s.to, s.fromLength, s.toLength, s.keep, s.tag};
+      const Field& field = s;
       switch (s.move) {
         case Move::kText:
           if (KeepsWidth(s)) {

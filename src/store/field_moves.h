@@ -107,15 +107,16 @@ class FieldMoves {
   void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
  private:
-  // As added.
-  struct Step {
-    Move move;
-    std::uint32_t from = 0;  // field offsets in the source and destination records
+  struct Field {  // a move's source and destination field
+    std::uint32_t from = 0;  // offsets in the source and destination records
     std::uint32_t to = 0;
     std::uint16_t fromLength = 0;
     std::uint16_t toLength = 0;
     std::uint16_t keep = 0;  // kText
     int tag = 0;
+  };
+  struct Step : Field {  // as added
+    Move move{};
   };
   // As Seal arranges them for Run: one list per kind of work, each done in one loop, so a record costs no
   // dispatch per field. Every move writes its own destination field, so the order between lists only
@@ -131,14 +132,6 @@ class FieldMoves {
     std::uint16_t length = 0;
     std::uint8_t second = 0;  // of 16 to 64 bytes: where its second and third pieces start
     std::uint8_t third = 0;   // (text_field::StaysAsItIs16To64)
-  };
-  struct Field {  // any other move's source and destination field
-    std::uint32_t from = 0;
-    std::uint32_t to = 0;
-    std::uint16_t fromLength = 0;
-    std::uint16_t toLength = 0;
-    std::uint16_t keep = 0;
-    int tag = 0;
   };
 
   static bool KeepsWidth(const Step& step);
