@@ -224,8 +224,9 @@ inline bool StaysAsItIs(const char* text, std::size_t length) {
   return StaysAsItIsLonger(text, length);
 }
 
-// Normalize's exact rules, for a caller that has run a StaysAsItIs routine on the field already.
-inline void NormalizeByRules(std::span<std::byte> field) {
+// Normalize's exact rules, for a caller that has run a StaysAsItIs routine on the field already. Out of
+// line: few fields need it, and inlined into the record copy's test loops it costs them registers.
+[[gnu::noinline]] inline void NormalizeByRules(std::span<std::byte> field) {
   char* text = reinterpret_cast<char*>(field.data());
   bool nul = false;
   const std::size_t n = TrimmedLength(text, field.size(), nul);
