@@ -101,6 +101,7 @@ struct WindowSpec {
 
 struct Plan {
   std::string_view program;               // e.g. "upgrade5x"
+  std::string_view release;               // the old release line it converts, e.g. "5.xx"
   std::string_view applicationTitle;
   std::span<const Step> steps;            // steps[0] holds the open-check pair
   Completion completion;

@@ -48,6 +48,7 @@ constexpr std::array kHiddenItems{
 
 constexpr Plan kPlan{
     .program = "upgrade211",
+    .release = "2.11",
     .applicationTitle = "Quarrow BOL Data Conversion Program v2.11 - 6.x",
     .steps = kSteps,
     .completion = Completion::kWithMessage,

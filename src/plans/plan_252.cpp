@@ -39,6 +39,7 @@ constexpr std::array kWindowItems{
 
 constexpr Plan kPlan{
     .program = "upgrade252",
+    .release = "2.52",
     .applicationTitle = "Quarrow BOL Data Conversion Program v2.52 - 6.xx",
     .steps = kSteps,
     .completion = Completion::kWithMessage,

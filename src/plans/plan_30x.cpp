@@ -51,6 +51,7 @@ constexpr WindowSpec kWindow = [] {
 
 constexpr Plan kPlan{
     .program = "upgrade30x",
+    .release = "3.0x",
     .applicationTitle = "Quarrow BOL Data Conversion Program v 3.0x - 6.x",
     .steps = kSteps,
     .completion = Completion::kWithMessage,

@@ -47,6 +47,7 @@ constexpr WindowSpec kWindow = [] {
 
 constexpr Plan kPlan{
     .program = "upgrade31x",
+    .release = "3.1x",
     .applicationTitle = "Quarrow BOL Data Conversion Program v 3.1x - 6.xx",
     .steps = kSteps,
     .completion = Completion::kWithMessage,

@@ -50,6 +50,7 @@ constexpr std::array kSteps{
 
 constexpr Plan kPlan{
     .program = "upgrade4x",
+    .release = "4.xx",
     .applicationTitle = "Quarrow BOL Data Conversion Program v 4.xx - 6.xx",
     .steps = kSteps,
     .completion = Completion::kWithoutMessage,

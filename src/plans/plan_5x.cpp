@@ -52,6 +52,7 @@ constexpr WindowSpec kWindow = [] {
 
 constexpr Plan kPlan{
     .program = "upgrade5x",
+    .release = "5.xx",
     .applicationTitle = "Quarrow BOL Data Conversion Program v 5.xx - 6.xx",
     .steps = kSteps,
     .completion = Completion::kWithoutMessage,

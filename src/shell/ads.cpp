@@ -385,3 +385,22 @@ std::vector<std::string> AdsTable::MovedIndexFiles() const {
 }
 
 }  // namespace shell
+
+namespace shell {
+
+store::Table::Footprint AdsTable::Files() const {
+  RequireOpen();
+  return table_->Files();
+}
+
+std::vector<std::filesystem::path> AdsTable::IndexFiles() const {
+  RequireOpen();
+  return table_->IndexFiles();
+}
+
+std::size_t AdsTable::BlobColumnCount() const {
+  RequireOpen();
+  return table_->BlobColumnCount();
+}
+
+}  // namespace shell

@@ -24,6 +24,7 @@
 
 #include "plans/plan.h"
 #include "store/field_moves.h"
+#include "store/table.h"
 
 namespace shell {
 
@@ -104,6 +105,12 @@ class AdsTable {
   // REQUIRES: the table is open.
   const std::filesystem::path& FilePath() const;
   std::uint64_t RecordLength() const;
+  // What the table's files hold now, and the index files a first change would move aside (store::Table).
+  store::Table::Footprint Files() const;
+  std::vector<std::filesystem::path> IndexFiles() const;
+  std::size_t BlobColumnCount() const;
+  // Fails as reading or assigning column `number` would when no layout column holds it.
+  void RequireColumn(int number) const { BindingOf(number); }
 
   // What a column number stands for, worked out once when the table opens.
   struct Binding {

@@ -5,10 +5,12 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "shell/ads.h"
 #include "shell/assignments.h"
+#include "shell/conversion.h"
+#include "shell/release_rule.h"
+#include "shell/room.h"
 #include "shell/field_text.h"
 #include "shell/printable.h"
 #include "shell/record_transfer.h"
@@ -20,7 +22,6 @@
 namespace shell {
 namespace {
 
-namespace fs = std::filesystem;
 using layouts::FieldType;
 
 std::string_view KindWords(store::StoreError::Kind kind) {
@@ -35,35 +36,15 @@ std::string_view KindWords(store::StoreError::Kind kind) {
   return "cannot be opened";
 }
 
-// Bytes one record takes in the file: the record prefix and every field (offsets count the prefix).
-// The size of a table's file and of its memo file beside it.
-std::uint64_t FilesSize(const fs::path& table) {
-  std::uint64_t size = 0;
-  std::error_code ec;
-  const std::uint64_t adt = fs::file_size(table, ec);
-  if (!ec) size += adt;
-  fs::path memo = table;
-  memo.replace_extension(".ADM");
-  try {
-    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), table.parent_path(),
-                                                           store::Utf8(memo.filename()))) {
-      const std::uint64_t adm = fs::file_size(table.parent_path() / store::PathFromUtf8(name), ec);
-      if (!ec) size += adm;
-    }
-  } catch (const std::exception&) {
-  }
-  return size;
-}
-
-std::uint64_t MemoSize(const fs::path& table) {
-  std::error_code ec;
-  const std::uint64_t adt = fs::file_size(table, ec);
-  return FilesSize(table) - (ec ? 0 : adt);
-}
-
 class Checker {
  public:
-  Checker(const plans::Plan& plan, CheckReport& report) : plan_(plan), report_(report) {}
+  Checker(const plans::Plan& plan, CheckReport& report, const CheckOptions& options)
+      : plan_(plan),
+        report_(report),
+        options_(options),
+        files_(options.files != nullptr ? *options.files : store::FileSystem::System()),
+        from_("AdsConnectionFrom", &files_),
+        to_("AdsConnectionTo", &files_) {}
 
   void Run(const std::string& from, const std::string& to) {
     for (AdsConnection* connection : {&from_, &to_}) {
@@ -79,13 +60,22 @@ class Checker {
     // A folder that is not there is one problem, not one per table.
     bool folders = true;
     for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
-      std::error_code ec;
-      if (!fs::is_directory(store::PathFromUtf8(*path), ec)) {
-        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) + ": no such folder");
+      try {
+        files_.ListFolder(store::PathFromUtf8(*path));
+      } catch (const store::StoreError& e) {
+        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) +
+                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
         folders = false;
       }
     }
     if (!folders) return;
+    if (!options_.ignoreOtherRelease) {
+      if (const plans::Plan* other =
+              OtherReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); })) {
+        report_.stops.push_back(OtherReleaseNote(*other) + " (or give --ignore-release to convert it with " +
+                                std::string(plan_.program) + " all the same)");
+      }
+    }
     OpenEveryTable();
     for (const plans::Step& step : plan_.steps) {
       // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.
@@ -98,11 +88,18 @@ class Checker {
       }
     }
     FindIndexFiles();
-    std::error_code ec;
-    const fs::space_info space = fs::space(to, ec);
-    if (!ec) report_.space.available = space.available;
+    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
+    if (EveryTableOpen()) {
+      try {
+        report_.space.needed = RoomNeeded(plan_, [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); });
+      } catch (const std::exception& e) {
+        report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
+      }
+    }
     if (!report_.space.Enough()) {
-      report_.stops.push_back("not enough free space in the destination folder");
+      report_.stops.push_back("not enough free space in the destination folder: the run needs " +
+                              ByteCount(*report_.space.needed) + ", and " + ByteCount(*report_.space.available) +
+                              " are free");
     }
   }
 
@@ -124,26 +121,58 @@ class Checker {
           opened = &readOnly_.back();
         }
         AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
+        const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
         auto table = std::make_unique<AdsTable>(*opened, connection);
-        Open(*opened, *table, connection.ConnectPath());
+        Open(*opened, *table, connection.ConnectPath(), writable);
+        if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
+          if (const std::uint64_t held = table->RecordCount(); held > 0) {
+            report_.replaced.push_back({std::string(c->name), std::string(c->file), held});
+          }
+        }
         slots_.push_back({c, std::move(table)});
       }
     }
   }
 
-  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder) {
+  // Opens the destination as the run will, for writing under an exclusive lock, and lets it go at once:
+  // nothing is written. False, with the problem noted, when the run could not open it so.
+  bool ProbeForWriting(const plans::TableComponent& c) {
+    try {
+      store::Table::Open(store::PathFromUtf8(to_.ConnectPath()), c.file, store::OpenMode::kExclusive, c.name, files_);
+      return true;
+    } catch (const store::StoreError& e) {
+      report_.tables.push_back({std::string(c.name), std::string(c.file),
+                                e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
+                                                                          : std::string(KindWords(e.kind())),
+                                {e.what()}});
+      return false;
+    }
+  }
+
+  bool EveryTableOpen() const {
+    for (const Slot& slot : slots_) {
+      if (!slot.table->Active()) return false;
+    }
+    return !slots_.empty();
+  }
+
+  // `reported`: the table's problem is in the report already (from the probe for writing); reading it
+  // still lets its values be checked, a failure to read adds nothing.
+  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder, bool unreported) {
     TableProblem problem{std::string(c.name), std::string(c.file), {}, {}};
     try {
       table.Open();
       return;
     } catch (const store::StoreError& e) {
+      if (!unreported) return;
       problem.what = KindWords(e.kind());
       problem.reasons.push_back(e.what());
     } catch (const std::exception& e) {
+      if (!unreported) return;
       // The file opened but its columns do not match: list every mismatch, not only the first.
       problem.what = "does not match its layout";
       try {
-        const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name);
+        const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name, files_);
         problem.reasons = LayoutMismatches(c, *raw);
       } catch (const std::exception&) {
       }
@@ -164,21 +193,14 @@ class Checker {
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
-    std::error_code ec;
-    if (fs::equivalent(source->FilePath(), destination->FilePath(), ec)) {
+    if (files_.SameFile(source->FilePath(), destination->FilePath())) {
       report_.stops.push_back(std::string(source->Name()) + " and " + std::string(destination->Name()) +
                               " are one file, " + Printable(store::Utf8(source->FilePath())) +
                               ": the source and destination folders name the same tables");
       return;
     }
-    const std::uint64_t recordLength = destination->RecordLength();
     switch (step.kind) {
-      case plans::StepKind::kBulkCopy: {
-        const std::uint64_t records = source->RecordCount();
-        report_.space.written += records * recordLength + MemoSize(source->FilePath());
-        report_.space.freed += FilesSize(destination->FilePath());
-        return;
-      }
+      case plans::StepKind::kBulkCopy: return;
       case plans::StepKind::kRecordCopy: {
         ExpandAssignments(step.assignments, assignments_);
         groups_.assign(assignments_.size(), Groups{});
@@ -186,9 +208,8 @@ class Checker {
         if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
         PrepareMoves(*source, *destination);
         for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
+        ConstantsCutEveryRecord(record_);
         KeepGroups();
-        report_.space.written += record_ * recordLength;
-        report_.space.freed += FilesSize(destination->FilePath());
         return;
       }
       case plans::StepKind::kSingleRecordUpdate:
@@ -200,7 +221,6 @@ class Checker {
         source->First();
         CheckRecord(*source, *destination, record_ = 1);
         KeepGroups();
-        if (destination->RecordCount() == 0) report_.space.written += recordLength;
         return;
     }
   }
@@ -245,9 +265,11 @@ class Checker {
       for (const int tag : cutTags_) route_[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
     }
     for (std::size_t i = 0; i < assignments_.size(); ++i) {
-      if (route_[i] == kMoved) continue;
-      if (route_[i] == kTextRulesThisRecord) route_[i] = kMoved;
       const Assignment& a = assignments_[i];
+      // A constant gives the same answer for every record, moved or not: asked at the first.
+      const bool constant = a.kind == plans::AssignRun::kText || a.kind == plans::AssignRun::kLogical;
+      if (!constant && route_[i] == kMoved) continue;
+      if (!constant && route_[i] == kTextRulesThisRecord) route_[i] = kMoved;
       std::string_view text;
       switch (a.kind) {
         case plans::AssignRun::kSource:
@@ -265,12 +287,20 @@ class Checker {
           break;
         case plans::AssignRun::kNotAssigned: continue;
       }
-      const AdsTable::Binding& b = *destination.FindBinding(a.destination);
-      if (b.column->type == FieldType::ftBlob) report_.space.written += text.size();
       try {
         if (destination.CheckText(a.destination, text)) Add(i, Cut, source, destination, record, text, {});
       } catch (const std::exception& e) {
         Add(i, Refused, source, destination, record, text, e.what());
+      }
+    }
+  }
+
+  // A constant cut to fit is cut in every record the step writes.
+  void ConstantsCutEveryRecord(std::uint64_t records) {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      const plans::AssignRun::Kind kind = assignments_[i].kind;
+      if ((kind == plans::AssignRun::kText || kind == plans::AssignRun::kLogical) && groups_[i].cut) {
+        groups_[i].cut->count = records;
       }
     }
   }
@@ -310,30 +340,30 @@ class Checker {
     }
   }
 
-  // The run moves "<table>.ADI" aside, in any letter case, before a destination's records first change.
+  // The index files the store would move aside before a destination's records first change.
   void FindIndexFiles() {
     for (const plans::Step& step : plan_.steps) {
       AdsTable* table = Find(*step.destination);
       if (table == nullptr || !table->Active()) continue;
-      fs::path index = table->FilePath();
-      index.replace_extension(".ADI");
       try {
-        for (const std::string& name :
-             store::FindIgnoringCase(store::FileSystem::System(), index.parent_path(), store::Utf8(index.filename()))) {
-          const std::string path = store::Utf8(index.parent_path() / store::PathFromUtf8(name));
+        for (const std::filesystem::path& index : table->IndexFiles()) {
+          const std::string path = store::Utf8(index);
           if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) == report_.indexFiles.end()) {
             report_.indexFiles.push_back(path);
           }
         }
-      } catch (const std::exception&) {
+      } catch (const std::exception& e) {
+        report_.stops.push_back(e.what());
       }
     }
   }
 
   const plans::Plan& plan_;
   CheckReport& report_;
-  AdsConnection from_{"AdsConnectionFrom"};
-  AdsConnection to_{"AdsConnectionTo"};
+  CheckOptions options_;
+  store::FileSystem& files_;
+  AdsConnection from_;
+  AdsConnection to_;
   std::deque<plans::TableComponent> readOnly_;  // destination components, turned to reading
   std::vector<Slot> slots_;
   std::vector<Assignment> assignments_;
@@ -357,10 +387,11 @@ std::uint64_t CheckReport::Problems() const {
   return problems;
 }
 
-CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to) {
+CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
+                         const CheckOptions& options) {
   CheckReport report;
   try {
-    Checker(plan, report).Run(from, to);
+    Checker(plan, report, options).Run(from, to);
   } catch (const std::exception& e) {
     report.stops.push_back(std::string("the check could not go on: ") + e.what());
   }

@@ -9,16 +9,19 @@
 // whatever the tables hold. Where the run moves bytes instead (record_transfer.h), the check asks the same
 // moves and takes the text rules only for a value a move refuses or a text it cuts, as fast as the run.
 //
-// Problems, each of which would stop the run:
-//   a table missing, held by another program, damaged or not matching its layout (every missing column
-//   and type mismatch); a step that names a column no layout column holds; a source and destination that
-//   are one file; a value a destination column refuses (each value counts); less free space on the
-//   destination than the run will write.
-// Reported without being problems (the run completes): texts cut to fit their destination column, and
-// index files the run would move aside.
+// Each destination is also opened for writing with an exclusive lock, released at once, as the run opens
+// it: a read-only file, a missing permission and a table another program holds (even only for reading)
+// show here and not first in the run.
 //
-// What the run will write is estimated: records x destination record length, plus the blob bytes read
-// (bulk copies: the source's memo file), less what the emptied tables free now.
+// Problems, each of which would stop the run:
+//   a table missing, held by another program, not writable, damaged or not matching its layout (every
+//   missing column and type mismatch); a step that names a column no layout column holds; a source and
+//   destination that are one file; an old folder that looks like another release's (release_rule.h),
+//   unless the run is told to go on; a value, or a constant, a destination column refuses (each value
+//   counts); less free space on the destination than the run needs at its worst moment (room.h, the same
+//   estimate the run refuses to start without).
+// Reported without being problems (the run completes): texts cut to fit their destination column, the
+// records the 6.xx tables hold now and the run replaces, and index files the run would move aside.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "store/table.h"
 
 namespace shell {
 
@@ -55,10 +59,16 @@ struct TableProblem {
 };
 
 struct SpaceEstimate {
-  std::uint64_t written = 0;  // what the run will write
-  std::uint64_t freed = 0;    // what the tables it empties hold now
+  std::optional<std::uint64_t> needed;     // the most the run's files grow (room.h), when every table opened
   std::optional<std::uint64_t> available;  // free on the destination's file system, when known
-  bool Enough() const { return !available || written <= *available + freed; }
+  bool Enough() const { return !needed || !available || *needed <= *available; }
+};
+
+// Records a destination holds now, which its step replaces.
+struct HeldRecords {
+  std::string component;
+  std::string file;
+  std::uint64_t records = 0;
 };
 
 struct CheckReport {
@@ -67,13 +77,20 @@ struct CheckReport {
   std::vector<ValueGroup> refused;
   std::vector<ValueGroup> cut;
   std::vector<std::string> indexFiles;  // paths the run would rename to "<path>.stale"
+  std::vector<HeldRecords> replaced;
   SpaceEstimate space;
 
   std::uint64_t Problems() const;
   bool Ready() const { return Problems() == 0; }
 };
 
+struct CheckOptions {
+  bool ignoreOtherRelease = false;  // the run is told to convert a folder of another release all the same
+  store::FileSystem* files = nullptr;  // the real file system unless a test injects faults
+};
+
 // Never throws for what it finds in the folders: every failure becomes part of the report.
-CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to);
+CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
+                         const CheckOptions& options = {});
 
 }  // namespace shell

@@ -67,9 +67,19 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
     std::fprintf(out, "Index files the run would move aside (renamed to <name>.stale):\n");
     for (const std::string& path : report.indexFiles) std::fprintf(out, "  %s\n", Printable(path).c_str());
   }
+  if (!report.replaced.empty()) {
+    std::fprintf(out, "Records the 6.xx tables hold now, which the run replaces:\n");
+    for (const HeldRecords& h : report.replaced) {
+      std::fprintf(out, "  %s (%s): %llu %s\n", Printable(h.component).c_str(), Printable(h.file).c_str(),
+                   static_cast<unsigned long long>(h.records), h.records == 1 ? "record" : "records");
+    }
+  }
   const SpaceEstimate& s = report.space;
-  std::fprintf(out, "Space: the run writes about %s (records x record length, plus blobs), the tables it empties free %s",
-               Size(s.written).c_str(), Size(s.freed).c_str());
+  if (s.needed) {
+    std::fprintf(out, "Space: the run needs at most %s more at its fullest", Size(*s.needed).c_str());
+  } else {
+    std::fprintf(out, "Space: not worked out (a table could not be opened)");
+  }
   if (s.available) {
     std::fprintf(out, ", %s free in the destination folder\n", Size(*s.available).c_str());
   } else {

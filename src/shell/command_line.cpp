@@ -36,6 +36,9 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.add_flag("--check", options.check,
                "Change nothing: report every problem a conversion would meet (exit status 0 when it would "
                "complete, 1 otherwise).");
+  app.add_flag("--ignore-release", options.ignoreRelease,
+               "Convert an old folder whose tables look like another release's all the same (the run refuses "
+               "such a folder otherwise).");
   app.add_option("--screenshot", options.screenshot, "Save a picture of the window to FILE.")->group("");
   app.allow_extras();
   app.allow_windows_style_options(false);
@@ -46,7 +49,7 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   // Why the settings gave no destination folder, said under the failure it leads to.
   const std::string toNote = !options.to && to.empty() ? WhyNoDestination(SettingsFile(options)) : std::string();
   if (options.check) {
-    const CheckReport report = CheckFolders(plan, *options.from, to);
+    const CheckReport report = CheckFolders(plan, *options.from, to, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
     if (!toNote.empty()) std::fprintf(terminal.out, "%s\n", toNote.c_str());
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
@@ -55,7 +58,10 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   RunOutcome outcome;
   bool closed;
   {
-    Conversion conversion(plan, view);
+    Conversion conversion(plan, view,
+                          Conversion::Options{.refuseOtherRelease = !options.ignoreRelease,
+                                              .otherReleaseHint = " (or give --ignore-release to convert it with " +
+                                                                  std::string(plan.program) + " all the same)"});
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }

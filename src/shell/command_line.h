@@ -34,6 +34,7 @@ struct ProgramOptions {
   std::optional<std::string> settings;
   std::optional<std::string> screenshot;  // hidden: a picture of the window as it opens, for the documentation
   bool check = false;
+  bool ignoreRelease = false;  // convert an old folder that looks like another release's all the same
   bool help = false;
   bool version = false;
   std::vector<std::string> unexpected;  // arguments that are no option

@@ -30,7 +30,15 @@ std::string WithFullStop(std::string_view message) {
 }
 
 Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem* files)
-    : plan_(plan), view_(view), from_("AdsConnectionFrom", files), to_("AdsConnectionTo", files) {
+    : Conversion(plan, view, Options{}, files) {}
+
+Conversion::Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem* files)
+    : plan_(plan),
+      view_(view),
+      options_(std::move(options)),
+      files_(files),
+      from_("AdsConnectionFrom", files),
+      to_("AdsConnectionTo", files) {
   // One component per table of the plan, in the order the steps first name them; a component named by
   // several steps is one table, as on the window.
   auto add = [this](const plans::TableComponent* component) {
@@ -97,6 +105,7 @@ RunOutcome Conversion::Run() {
     to_.Disconnect();
     return RunOutcome::kOpenCheckFailed;
   }
+  if (OpeningPhaseFailed()) return RunOutcome::kOpeningFailed;
 
   for (const plans::Step& step : plan_.steps) ExecuteStep(step);
   Complete();
@@ -122,7 +131,7 @@ bool Conversion::OpenCheckFailed() {
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathTo);
-    view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file).value_or(e.what()));
+    view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file, Files()).value_or(e.what()));
     failed = true;
   }
   return failed;
@@ -132,13 +141,7 @@ void Conversion::ExecuteStep(const plans::Step& step) {
   const auto started = std::chrono::steady_clock::now();
   AdsTable& source = table(*step.source);
   AdsTable& destination = table(*step.destination);
-  source.Open();
-  try {
-    destination.Open();
-  } catch (const std::exception&) {
-    if (auto note = SameTableNote(source, to_, step.destination->file)) details_.push_back(*note);
-    throw;
-  }
+  OpenStepTables(step);  // open since the opening phase; a no-op unless a table was closed meanwhile
 
   StepReport report{step.source->name, step.destination->name};
   const std::uint64_t cutBefore = destination.TextsCut();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,11 +15,18 @@
 #include "plans/plan.h"
 #include "shell/ads.h"
 #include "shell/record_transfer.h"
+#include "shell/release_rule.h"
 #include "shell/view.h"
 
 namespace shell {
 
-enum class RunOutcome { kCompleted, kOpenCheckFailed, kFailed };
+// kOpeningFailed: a table after the first step's, or the room the run needs, failed before anything changed;
+// like a failed open check, it leaves both connections disconnected and the next run starts afresh.
+enum class RunOutcome { kCompleted, kOpenCheckFailed, kOpeningFailed, kFailed };
+
+// The columns a table of the connection's folder holds, or nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ColumnsOnDisk(const AdsConnection& connection, std::string_view file,
+                                                      store::FileSystem& files);
 
 // The standard error report's text: a full stop is added when the message's last character has a
 // character code above that of '.'.
@@ -29,8 +37,16 @@ class Conversion {
   // A record copy step lets the view repaint after this many records (a few milliseconds of work).
   static constexpr std::uint64_t kRecordsBetweenPaints = 8192;
 
+  struct Options {
+    // Stop before any change when the old folder looks like another release's (release_rule.h); the
+    // window converts such a folder as it always has, the command line refuses it unless told otherwise.
+    bool refuseOtherRelease = false;
+    std::string otherReleaseHint;  // added to that refusal: how to go on all the same
+  };
+
   // `files`: the file system the tables live on; the real one unless a test injects faults.
   Conversion(const plans::Plan& plan, View& view, store::FileSystem* files = nullptr);
+  Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem* files = nullptr);
   ~Conversion();
 
   // The Convert click. Never throws: a failure is shown through the standard error report
@@ -48,6 +64,10 @@ class Conversion {
  private:
   RunOutcome Run();
   bool OpenCheckFailed();
+  bool OpeningPhaseFailed();
+  store::FileSystem& Files() const { return files_ != nullptr ? *files_ : store::FileSystem::System(); }
+  void OpenStepTables(const plans::Step& step);
+  void RequireAssignedColumns(const plans::Step& step);
   void ExecuteStep(const plans::Step& step);
   std::uint64_t RecordCopy(AdsTable& source, AdsTable& destination);
   void SingleRecordUpdate(AdsTable& source, AdsTable& destination);
@@ -59,6 +79,8 @@ class Conversion {
 
   const plans::Plan& plan_;
   View& view_;
+  Options options_;
+  store::FileSystem* files_;
   AdsConnection from_;
   AdsConnection to_;
   std::vector<std::unique_ptr<AdsTable>> tables_;

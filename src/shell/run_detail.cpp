@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <system_error>
 
 #include "shell/printable.h"
 #include "store/folder_lookup.h"
@@ -65,13 +64,12 @@ std::string WhereRecordFailed(std::span<const Assignment> assignments, const Ads
 }
 
 std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnection& destination,
-                                         std::string_view destinationFile) {
+                                         std::string_view destinationFile, store::FileSystem& files) {
   if (!source.Active()) return std::nullopt;
   try {
     const std::filesystem::path folder = store::PathFromUtf8(destination.ConnectPath());
-    for (const std::string& name : store::FindIgnoringCase(store::FileSystem::System(), folder, destinationFile)) {
-      std::error_code ec;
-      if (std::filesystem::equivalent(source.FilePath(), folder / name, ec)) {
+    for (const std::string& name : store::FindIgnoringCase(files, folder, destinationFile)) {
+      if (files.SameFile(source.FilePath(), folder / store::PathFromUtf8(name))) {
         return std::string(source.Name()) + " and the destination table are one file, " +
                Printable(store::Utf8(source.FilePath())) + ": the source and destination folders name the same tables";
       }

@@ -25,6 +25,6 @@ std::string WhereRecordFailed(std::span<const Assignment> assignments, const Ads
 // When the destination file is the open source table itself (the same folder given twice, or a link to
 // it), a line that says so: the run cannot read and empty one table at once.
 std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnection& destination,
-                                         std::string_view destinationFile);
+                                         std::string_view destinationFile, store::FileSystem& files);
 
 }  // namespace shell

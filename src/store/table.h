@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,11 @@ class FileSystem {
   virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
   // Renames `from` to `to`, replacing `to`; throws StoreError(kIO) with the OS reason.
   virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Bytes this process may still write on the file system that holds `folder`; nullopt when the system
+  // cannot tell (the run then goes on without the estimate).
+  virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
+  // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
+  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
   // The real file system of the system the program runs on: POSIX or Win32.
   static FileSystem& System();
 };
@@ -190,6 +196,21 @@ class Table {
 
   // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.
   const std::vector<std::filesystem::path>& MovedIndexFiles() const;
+  // The index files a first change of the records would move aside, found as that move finds them.
+  std::vector<std::filesystem::path> IndexFiles() const;
+
+  // What the table's files hold now, for estimates of the room a run needs.
+  struct Footprint {
+    std::uint64_t tableBytes = 0;   // the table file
+    std::uint64_t recordBytes = 0;  // of it, the record slots (what emptying the table gives back)
+    std::optional<std::filesystem::path> memo;  // the memo file opened with the table
+    std::uint64_t memoBytes = 0;    // the memo file
+    std::uint64_t blobBytes = 0;    // of it, the blocks past the header region (what emptying gives back)
+    std::uint32_t memoBlockSize = 0;
+  };
+  Footprint Files() const;
+  // Blob columns of the table.
+  std::size_t BlobColumnCount() const;
 
   struct Impl;
 

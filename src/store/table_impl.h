@@ -117,6 +117,7 @@ struct Table::Impl {
   // Writing.
   void RequireWritable(const char* what) const;
   void BeforeRecordsChange();
+  std::vector<std::filesystem::path> IndexFiles() const;
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
   std::span<std::byte> NewRecordPlace() {  // just past the pending records
     if (pending.size() < pendingBytes + header.recordLength) GrowPending();

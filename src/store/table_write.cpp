@@ -51,18 +51,42 @@ void Table::Impl::RequireWritable(const char* what) const {
 // once, before the first change, so the application rebuilds it.
 void Table::Impl::BeforeRecordsChange() {
   if (indexChecked) return;
-  std::filesystem::path index = path;
-  index.replace_extension(".ADI");
-  auto folder = path.parent_path();
-  const std::vector<std::string> found = Io([&] { return FindIgnoringCase(*fs, folder, Utf8(index.filename())); });
-  for (const auto& name : found) {
-    auto from = folder / PathFromUtf8(name);
-    auto to = folder / PathFromUtf8(name + ".stale");
+  for (const auto& from : IndexFiles()) {
+    auto to = from;
+    to += ".stale";
     Io([&] { fs->Rename(from, to); });
     movedIndexFiles.push_back(from);
   }
   indexChecked = true;
 }
+
+std::vector<std::filesystem::path> Table::Impl::IndexFiles() const {
+  std::filesystem::path index = path;
+  index.replace_extension(".ADI");
+  auto folder = path.parent_path();
+  const std::vector<std::string> found = Io([&] { return FindIgnoringCase(*fs, folder, Utf8(index.filename())); });
+  std::vector<std::filesystem::path> paths;
+  for (const auto& name : found) paths.push_back(folder / PathFromUtf8(name));
+  return paths;
+}
+
+std::vector<std::filesystem::path> Table::IndexFiles() const { return impl_->IndexFiles(); }
+
+Table::Footprint Table::Files() const {
+  const Impl& t = *impl_;
+  Footprint f;
+  f.tableBytes = t.Io([&] { return t.file->Size(); });
+  f.recordBytes = f.tableBytes > t.header.dataOffset ? f.tableBytes - t.header.dataOffset : 0;
+  if (t.memo) {
+    f.memo = t.memo->path();
+    f.memoBytes = t.memo->size();
+    f.blobBytes = f.memoBytes > memo::kHeaderRegionSize ? f.memoBytes - memo::kHeaderRegionSize : 0;
+    f.memoBlockSize = t.memo->blockSize();
+  }
+  return f;
+}
+
+std::size_t Table::BlobColumnCount() const { return impl_->blobColumns.size(); }
 
 std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {
   RequireWritable("be changed");

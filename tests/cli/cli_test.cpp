@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/table.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,14 +114,15 @@ TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
                        "  ToA: the table 'a6.ADT' does not exist in the folder '" + to.string() + "'\n");
 }
 
-TEST_F(CommandLine, AFailureInAStepIsReportedAfterTheStepsBeforeIt) {
+TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {
   tiny::MakeTables(from, to, {"ann"});
   fs::remove(from / "b.ADT");
   const Result r = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.rfind("[ 50%] Alpha File Converted\n", 0), 0u) << r.out;
-  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"FromA -> ToA 1 1"}));
+  EXPECT_EQ(r.out.find("Alpha File Converted"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.rfind("Error: FromB: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check")->LiveRecordCount(), 0u);
 }
 
 TEST_F(CommandLine, DestinationDefaultsToTheSettingLessItsLastTwoCharacters) {

@@ -1,6 +1,7 @@
-// A real destination that fills up: a 1 MiB tmpfs mounted for the test (root only). The program exits 1
-// naming the table it could not finish, and every destination table is whole: it opens, and its header
-// counts exactly the records the file holds. The summary counts what is on disk.
+// A real destination too small for the run: a 1 MiB tmpfs mounted for the test (root only). The program
+// works out the room the run needs before anything changes, exits 1 saying how much it needs, and leaves
+// every file of the 6.xx folder as it was. (A disk that fills up part-way through a step is tested through
+// the file system interface, store/disk_full_test.cpp and robustness/.)
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -12,6 +13,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -32,6 +36,15 @@ std::string Upgrade5x() {
     if (fs::path(program).filename() == "upgrade5x") return program;
   }
   return {};
+}
+
+std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
 }
 
 class SmallDisk {
@@ -65,6 +78,7 @@ TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
   const fs::path from = root / "old", to = root / "disk" / "new";
   tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 300, .seed = 5});
   tools::MakeV6Folder(to);
+  const auto before = ReadFolder(to);
 
   QProcess process;
   process.start(QString::fromStdString(Upgrade5x()),
@@ -75,33 +89,10 @@ TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
   const std::string out = process.readAllStandardOutput().toStdString();
   const std::string err = process.readAllStandardError().toStdString();
   EXPECT_EQ(process.exitCode(), 1) << out << err;
-  // "Error: toprgh: cannot write '<file>': No space left on device."
-  EXPECT_TRUE(std::regex_search(err, std::regex(R"(Error: \w+: cannot write '[^']+': )" + std::string(std::strerror(ENOSPC)))))
+  EXPECT_TRUE(std::regex_search(err, std::regex(R"(Error: There is not enough free space for the conversion in .*: it needs \d+ bytes)")))
       << err;
-
-  // Summary rows "FromX -> ToY  read  written  seconds": what was written is what the table holds.
-  std::map<std::string, std::uint64_t> written;
-  const std::regex row(R"((\S+) -> (\S+) +(\d+) +(\d+) +\d+\.\d\d)");
-  for (std::sregex_iterator it(out.begin(), out.end(), row), end; it != end; ++it) {
-    written[(*it)[2].str()] = std::stoull((*it)[4].str());
-  }
-  EXPECT_FALSE(written.empty()) << out << err;
-
-  for (const plans::Step& step : plans::Plan5x().steps) {
-    const std::string file(step.destination->file);
-    SCOPED_TRACE(file);
-    auto table = store::Table::Open(to, file, store::OpenMode::kShared, file);
-    std::uint64_t records = 0;
-    for (table->First(); !table->Eof(); table->Next()) ++records;
-    EXPECT_EQ(table->LiveRecordCount(), records);
-    const store::ColumnInfo& last = table->columns().back();
-    const std::uint64_t recordLength = last.offset + last.length;
-    EXPECT_EQ(fs::file_size(table->path()), store::format::DataOffset(table->columns().size()) + records * recordLength);
-    const auto it = written.find(std::string(step.destination->name));
-    if (it != written.end()) {
-      EXPECT_EQ(it->second, records);
-    }
-  }
+  EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
+  EXPECT_TRUE(ReadFolder(to) == before) << "the 6.xx folder changed";
 }
 
 }  // namespace

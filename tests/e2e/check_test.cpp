@@ -198,7 +198,8 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   EXPECT_TRUE(report.refused.empty() && report.tables.empty() && report.stops.empty());
   EXPECT_EQ(report.indexFiles, std::vector<std::string>{index.string()});
   EXPECT_TRUE(text.ends_with("ready to convert\n")) << text;
-  EXPECT_GT(report.space.written, 0u);
+  ASSERT_TRUE(report.space.needed.has_value());
+  EXPECT_GT(*report.space.needed, 0u);
   EXPECT_TRUE(ReadFolder(fresh) == before);
 
   QuietView view(old.string(), fresh.string());

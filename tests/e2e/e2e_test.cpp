@@ -69,12 +69,12 @@ struct Scenario {
   const plans::Plan& (*plan)();
   PlanFacts (*facts)();
   tools::Release release;            // of the source folder
-  int failingStep = 0;               // the step (from 1) that ends the run; 0 when it completes
+  // The step (from 1) whose tables stop the run before anything changes; 0 when it completes.
+  int failingStep = 0;
   std::string failure = {};          // the standard error report's text, or its beginning (prefixOnly)
   bool prefixOnly = false;
   void (*prepareSource)(const fs::path&) = nullptr;
   void (*prepareDestination)(const fs::path&) = nullptr;
-  bool failsAfterEmptying = false;   // the failing step emptied its destination before its first record failed
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -83,10 +83,11 @@ constexpr std::uint64_t kBills = 20;
 constexpr std::uint64_t kSeed = 7;
 constexpr int kOldRecords = 3;  // in every 6.xx table before the run
 
-// What the user sees: the bar at 1, each finished step, then the completion or the failure.
+// What the user sees: the bar at 1, each finished step, then the completion; or the failure found before
+// the first step changed anything.
 std::vector<std::string> ExpectedLines(const Scenario& s, const PlanFacts& facts) {
   std::vector<std::string> lines{"show progress bar", "progress: 1"};
-  const std::size_t finished = s.failingStep == 0 ? facts.steps.size() : static_cast<std::size_t>(s.failingStep - 1);
+  const std::size_t finished = s.failingStep == 0 ? facts.steps.size() : 0;
   for (std::size_t i = 0; i < finished; ++i) {
     lines.push_back("status: " + facts.steps[i].status);
     lines.push_back("progress: " + std::to_string(facts.steps[i].progress));
@@ -246,7 +247,7 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
 
   const auto sourceBytes = ReadFolder(from);
   const auto destBytes = ReadFolder(to);
-  const std::size_t finished = s.failingStep == 0 ? facts.steps.size() : static_cast<std::size_t>(s.failingStep - 1);
+  const std::size_t finished = s.failingStep == 0 ? facts.steps.size() : 0;
   std::vector<TableRows> sources, before;
   for (std::size_t i = 0; i < finished; ++i) {
     sources.push_back(ReadTable(from, facts.steps[i].source, Reading::kLenient));
@@ -261,7 +262,7 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     outcome = conversion.Convert();
   }
 
-  EXPECT_EQ(outcome, s.failingStep == 0 ? shell::RunOutcome::kCompleted : shell::RunOutcome::kFailed);
+  EXPECT_EQ(outcome, s.failingStep == 0 ? shell::RunOutcome::kCompleted : shell::RunOutcome::kOpeningFailed);
   std::vector<std::string> expectedLines = ExpectedLines(s, facts);
   if (s.prefixOnly && !view.lines.empty() && view.lines.back().starts_with(expectedLines.back())) {
     expectedLines.back() = view.lines.back();
@@ -273,17 +274,11 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     CheckConverted(step, sources[i], before[i],
                    ReadTable(to, step.destination, step.bulk ? Reading::kLenient : Reading::kStrict));
   }
-  if (s.failsAfterEmptying) {
-    const StepFacts& failing = facts.steps[finished];
-    EXPECT_TRUE(ReadTable(to, failing.destination, Reading::kStrict).rows.empty())
-        << failing.destination << " should be emptied and hold no record";
-  }
-  // Every other file of the 6.xx folder, the failing step's table among them, is as it was.
+  // Every other file of the 6.xx folder is as it was; after a failure, every file.
   const auto destNow = ReadFolder(to);
   for (const auto& entry : destBytes) {
     const std::string& file = entry.first;
-    const std::size_t changed = s.failsAfterEmptying ? finished + 1 : finished;
-    const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(changed),
+    const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(finished),
                                        [&](const StepFacts& step) { return NamesTable(file, step.destination); });
     if (!converted) {
       EXPECT_TRUE(destNow.contains(file) && destNow.at(file) == entry.second) << file << " changed";
@@ -305,18 +300,19 @@ const Scenario kScenarios[] = {
     {"upgrade211", plans::Plan211, Facts211, tools::Release::k211},
     {"upgrade211_empty_control_tables", plans::Plan211, Facts211, tools::Release::k211, 0, {}, false,
      EmptySourceControl, EmptyDestinationControl},
-    // A 5.xx folder holds every 4.xx column: it converts completely, its e-mail accounts stay behind.
+    // A 5.xx folder holds every 4.xx column: the window converts it completely, its e-mail accounts stay
+    // behind (the command line refuses it unless told to go on).
     {"upgrade4x_given_5x", plans::Plan4x, Facts4x, tools::Release::k5x},
     {"upgrade5x_given_4x", plans::Plan5x, Facts5x, tools::Release::k4x, 6,
      "fromctrl: Field 'CShowSec7Sig' not found."},
-    // A 3.0x folder has no defaults table: the run ends in the defaults step with the store's reason.
+    // A 3.0x folder has no defaults table: the run stops before any change with the store's reason.
     {"upgrade31x_given_30x", plans::Plan31x, Facts31x, tools::Release::k30x, 5, "fromdft: ", true},
     {"upgrade252_given_211", plans::Plan252, Facts252, tools::Release::k211, 2,
      "FromConsignedto: Field 'BSpecInst' not found."},
     // A 3.1x descriptions table holds every 3.0x column by name, but its second column is not one of them:
-    // the step empties its destination and fails at the first record it reads.
+    // the run would fail at that step's first record, so it stops before any change.
     {"upgrade30x_given_31x", plans::Plan30x, Facts30x, tools::Release::k31x, 6,
-     "FromDesc: Column 2 is not part of the table's layout.", false, nullptr, nullptr, true},
+     "FromDesc: Column 2 is not part of the table's layout."},
     {"upgrade211_given_252", plans::Plan211, Facts211, tools::Release::k252, 4, "FromCtl: Field 'Regno' not found."},
 };
 

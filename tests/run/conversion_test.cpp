@@ -499,13 +499,19 @@ TEST_F(RunTest, LaterTableThatDoesNotMatchItsLayoutStopsWithTheStoresReason) {
     runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, kCtlBefore);
     auto& run = Start(MakePlan(kThreeSteps));
 
-    EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
-    EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: ORDERS File Converted",
-                                  "progress: 30", ErrorBox(c.message)}));
-    End();
-    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersConverted);
+    // Every table opens before the first change: nothing is converted, and a corrected folder converts in
+    // the same program without a restart.
+    EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
+    EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", ErrorBox(c.message)}));
+    EXPECT_FALSE(run.connectionFrom().IsConnected() || run.connectionTo().IsConnected());
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersBefore);
     EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), Rows{"9|99"});
     EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
+    fs::remove(to_ / "NOTES.ADT");
+    runtest::CreateTable(to_ / "NOTES.ADT", kNotes, kNotesBefore);
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    End();
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersConverted);
   }
 }
 
@@ -519,7 +525,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
       {"first step: the open check", "ORDERS.ADT", {"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}},
       {"later step: the store's reason",
        "NOTES.ADT",
-       {"show progress bar", "progress: 1", "status: ORDERS File Converted", "progress: 30",
+       {"show progress bar", "progress: 1",
         ErrorBox("ToNotes: '" + (to_ / "NOTES.ADT").string() +
                  "' is in use by another program and cannot be opened exclusively.")}},
   };
@@ -535,6 +541,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
       EXPECT_EQ(view_.lines, c.shown);
       End();
     }
+    EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersBefore);
     EXPECT_EQ(ReadRows(to_ / "NOTES.ADT"), kNotesBefore);
   }
 }

@@ -121,9 +121,11 @@ TEST_F(WindowRun, FailedOpenCheckShowsBothBoxesAndTakesNoInputMeanwhile) {
   EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(WindowRun, FailureInAStepIsTheStandardErrorReport) {
+// A later table missing: every table is opened before anything changes, so the run stops through the
+// standard error report with nothing converted, and once the table is back a second click converts.
+TEST_F(WindowRun, ALaterTableMissingChangesNothingAndTheUserCanTryAgain) {
   tiny::MakeTables(from, to, {"ann"});
-  std::filesystem::remove(from / "b.ADT");
+  std::filesystem::rename(from / "b.ADT", root / "b.ADT");
   BoxAnswerer answerer;
   MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
   Open(window);
@@ -131,9 +133,15 @@ TEST_F(WindowRun, FailureInAStepIsTheStandardErrorReport) {
 
   ASSERT_EQ(answerer.boxes.size(), 1u);
   EXPECT_EQ(answerer.boxes[0].rfind("error 'Tiny Conversion Program': FromB: ", 0), 0u) << answerer.boxes[0];
-  EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "Alpha File Converted");
-  EXPECT_EQ(Find<QProgressBar>(window, "ProgressBar1")->value(), 50);
-  EXPECT_TRUE(Find(window, "btnConvert")->isVisible());
+  EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "");
+  EXPECT_EQ(Find<QProgressBar>(window, "ProgressBar1")->value(), 1);
+  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check")->LiveRecordCount(), 0u);
+
+  std::filesystem::rename(root / "b.ADT", from / "b.ADT");
+  Find<QPushButton>(window, "btnConvert")->click();
+  EXPECT_EQ(answerer.boxes.size(), 1u);
+  EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "All Files Converted");
+  EXPECT_FALSE(Find(window, "btnConvert")->isVisible());
   window.close();
 }
 

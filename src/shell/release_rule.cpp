@@ -1,0 +1,86 @@
+#include "shell/release_rule.h"
+
+#include <map>
+
+#include "plans/plans.h"
+#include "store/folder_lookup.h"
+
+namespace shell {
+namespace {
+
+// A file name with its letters folded, so that "BOLH.ADT" and "bolh.adt" are one table.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+struct Fit {
+  bool fits = true;          // every column the release's layouts name is on disk
+  std::size_t explained = 0;  // disk columns the release's layouts name
+  std::size_t tables = 0;     // tables compared
+};
+
+bool Holds(const std::vector<std::string>& columns, std::string_view name) {
+  for (const std::string& c : columns) {
+    if (store::EqualsIgnoreCase(c, name)) return true;
+  }
+  return false;
+}
+
+// How `release`'s source layouts fit the tables read from the folder (by folded file name).
+Fit FitOf(const plans::Plan& release, const std::map<std::string, std::vector<std::string>>& disk) {
+  Fit fit;
+  std::map<std::string, bool> seen;
+  for (const plans::Step& step : release.steps) {
+    const plans::TableComponent& c = *step.source;
+    const std::string file = Folded(c.file);
+    const auto found = disk.find(file);
+    if (found == disk.end() || seen[file]) continue;
+    seen[file] = true;
+    ++fit.tables;
+    for (const layouts::Column& column : c.layout) {
+      if (Holds(found->second, column.name)) {
+        ++fit.explained;
+      } else {
+        fit.fits = false;
+      }
+    }
+  }
+  return fit;
+}
+
+}  // namespace
+
+const plans::Plan* OtherReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf) {
+  // Only this plan's own source tables are read.
+  std::map<std::string, std::vector<std::string>> disk;
+  for (const plans::Step& step : plan.steps) {
+    const std::string file = Folded(step.source->file);
+    if (disk.contains(file)) continue;
+    if (auto columns = columnsOf(step.source->file)) disk.emplace(file, std::move(*columns));
+  }
+  if (disk.empty()) return nullptr;
+  const Fit own = FitOf(plan, disk);
+  const plans::Plan* best = nullptr;
+  std::size_t bestExplained = 0;
+  for (const plans::Plan* other : plans::AllPlans()) {
+    if (other == &plan || other->release == plan.release) continue;
+    const Fit fit = FitOf(*other, disk);
+    if (fit.tables == 0 || !fit.fits) continue;
+    const bool better = !own.fits || fit.explained > own.explained;
+    if (better && (best == nullptr || fit.explained > bestExplained)) {
+      best = other;
+      bestExplained = fit.explained;
+    }
+  }
+  return best;
+}
+
+std::string OtherReleaseNote(const plans::Plan& other) {
+  return "this folder looks like " + std::string(other.release) + ": use " + std::string(other.program);
+}
+
+}  // namespace shell

@@ -1,0 +1,35 @@
+#pragma once
+// Which release an old folder's tables look like, told from the columns of the tables a plan reads.
+//
+// A folder of another release line is the commonest mistake: upgrade4x pointed at a 5.xx folder opens
+// every table (the 5.xx tables hold all the 4.xx columns) and converts without a word, leaving out what
+// only 5.xx has; upgrade5x pointed at a 4.xx folder stops at the first 5.xx column the folder lacks.
+//
+// The rule: only the plan's own source tables are looked at (a stray file in the folder decides nothing).
+// A release R "fits" the folder when every column R's layouts give those tables is there. The folder looks
+// like another release R when R fits and
+//   - this release does not (it misses columns R's tables lack too), or
+//   - R's layouts account for more of the folder's columns than this release's do (the folder holds
+//     columns R knows and this release does not).
+// Among several such releases the one that accounts for the most columns is named.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plans/plan.h"
+
+namespace shell {
+
+// The column names a table of the old folder holds, or nullopt when it cannot be read.
+using ColumnsOf = std::function<std::optional<std::vector<std::string>>(std::string_view file)>;
+
+// The plan of the release the folder looks like, when it is not `plan`'s own.
+const plans::Plan* OtherReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf);
+
+// "this folder looks like 5.xx: use upgrade5x"
+std::string OtherReleaseNote(const plans::Plan& other);
+
+}  // namespace shell

@@ -1,0 +1,22 @@
+// What every file system answers the same way on each system: asked through the standard library, which
+// speaks to POSIX or Win32 itself.
+
+#include <system_error>
+
+#include "store/table.h"
+
+namespace store {
+
+std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
+  return space.available;
+}
+
+bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace store
