@@ -69,12 +69,14 @@ class Checker {
       }
     }
     if (!folders) return;
-    if (!options_.ignoreOtherRelease) {
-      if (const plans::Plan* other =
-              OtherReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); })) {
-        report_.stops.push_back(OtherReleaseNote(*other) + " (or give --ignore-release to convert it with " +
-                                std::string(plan_.program) + " all the same)");
-      }
+    const ReleaseVerdict release =
+        ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); });
+    if (release.Other() && !release.ownFits) {
+      // The tables' own problems stop the run; this says why they have them.
+      report_.stops.push_back(OtherReleaseNote(release));
+    } else if (release.Other() && !options_.ignoreOtherRelease) {
+      report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
+                              std::string(plan_.program) + " all the same)");
     }
     OpenEveryTable();
     for (const plans::Step& step : plan_.steps) {

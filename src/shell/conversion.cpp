@@ -124,6 +124,9 @@ bool Conversion::OpenCheckFailed() {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathFrom);
     view_.Detail(e.what());
+    const ReleaseVerdict release =
+        ReleaseOf(plan_, [this](std::string_view file) { return ColumnsOnDisk(from_, file, Files()); });
+    if (release.Other()) view_.Detail(OtherReleaseNote(release));
     failed = true;
   }
   try {

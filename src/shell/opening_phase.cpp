@@ -38,15 +38,16 @@ std::optional<std::vector<std::string>> ColumnsOnDisk(const AdsConnection& conne
 
 bool Conversion::OpeningPhaseFailed() {
   store::FileSystem& files = Files();
-  const plans::Plan* other = OtherReleaseOf(
-      plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files); });
+  const ReleaseVerdict release = ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files); });
+  bool refusedForRelease = false;
   try {
     for (const plans::Step& step : plan_.steps) OpenStepTables(step);
     for (const plans::Step& step : plan_.steps) RequireAssignedColumns(step);
-    if (other != nullptr && options_.refuseOtherRelease) {
-      throw OpeningRefusal("The folder " + from_.ConnectPath() + " holds the tables of release " +
-                           std::string(other->release) + ", not " + std::string(plan_.release) + ": use " +
-                           std::string(other->program) + " for it" + options_.otherReleaseHint);
+    if (release.Other() && options_.refuseOtherRelease) {
+      refusedForRelease = true;
+      throw OpeningRefusal("The folder " + from_.ConnectPath() + " holds the tables of release " + release.Releases() +
+                           ", not " + std::string(plan_.release) + ": use " + release.Programs() + " for it" +
+                           options_.otherReleaseHint);
     }
     const std::uint64_t needed = RoomNeeded(plan_, [this](const plans::TableComponent& c) -> const AdsTable& {
       return table(c);
@@ -60,7 +61,7 @@ bool Conversion::OpeningPhaseFailed() {
     view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
     for (const std::string& detail : details_) view_.Detail(detail);
     details_.clear();
-    if (other != nullptr) view_.Detail(OtherReleaseNote(*other));
+    if (release.Other() && !refusedForRelease) view_.Detail(OtherReleaseNote(release));
     view_.Detail("nothing was changed");
     // Nothing was written, so closing cannot lose anything; a failure to close is not worth a second box.
     try {

@@ -54,7 +54,7 @@ Fit FitOf(const plans::Plan& release, const std::map<std::string, std::vector<st
 
 }  // namespace
 
-const plans::Plan* OtherReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf) {
+ReleaseVerdict ReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf) {
   // Only this plan's own source tables are read.
   std::map<std::string, std::vector<std::string>> disk;
   for (const plans::Step& step : plan.steps) {
@@ -62,25 +62,38 @@ const plans::Plan* OtherReleaseOf(const plans::Plan& plan, const ColumnsOf& colu
     if (disk.contains(file)) continue;
     if (auto columns = columnsOf(step.source->file)) disk.emplace(file, std::move(*columns));
   }
-  if (disk.empty()) return nullptr;
+  if (disk.empty()) return {};
   const Fit own = FitOf(plan, disk);
-  const plans::Plan* best = nullptr;
+  ReleaseVerdict verdict{{}, own.fits};
   std::size_t bestExplained = 0;
   for (const plans::Plan* other : plans::AllPlans()) {
     if (other == &plan || other->release == plan.release) continue;
     const Fit fit = FitOf(*other, disk);
     if (fit.tables == 0 || !fit.fits) continue;
-    const bool better = !own.fits || fit.explained > own.explained;
-    if (better && (best == nullptr || fit.explained > bestExplained)) {
-      best = other;
+    if (own.fits && fit.explained <= own.explained) continue;
+    if (fit.explained > bestExplained) verdict.looksLike.clear();
+    if (fit.explained >= bestExplained) {
+      verdict.looksLike.push_back(other);
       bestExplained = fit.explained;
     }
   }
-  return best;
+  return verdict;
 }
 
-std::string OtherReleaseNote(const plans::Plan& other) {
-  return "this folder looks like " + std::string(other.release) + ": use " + std::string(other.program);
+std::string ReleaseVerdict::Releases() const {
+  std::string text;
+  for (const plans::Plan* p : looksLike) text += (text.empty() ? "" : " or ") + std::string(p->release);
+  return text;
+}
+
+std::string ReleaseVerdict::Programs() const {
+  std::string text;
+  for (const plans::Plan* p : looksLike) text += (text.empty() ? "" : " or ") + std::string(p->program);
+  return text;
+}
+
+std::string OtherReleaseNote(const ReleaseVerdict& verdict) {
+  return "this folder looks like " + verdict.Releases() + ": use " + verdict.Programs();
 }
 
 }  // namespace shell

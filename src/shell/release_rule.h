@@ -11,7 +11,8 @@
 //   - this release does not (it misses columns R's tables lack too), or
 //   - R's layouts account for more of the folder's columns than this release's do (the folder holds
 //     columns R knows and this release does not).
-// Among several such releases the one that accounts for the most columns is named.
+// Among several such releases those that account for the most columns are named; more than one when the
+// plan's own tables cannot tell them apart.
 
 #include <functional>
 #include <optional>
@@ -26,10 +27,16 @@ namespace shell {
 // The column names a table of the old folder holds, or nullopt when it cannot be read.
 using ColumnsOf = std::function<std::optional<std::vector<std::string>>(std::string_view file)>;
 
-// The plan of the release the folder looks like, when it is not `plan`'s own.
-const plans::Plan* OtherReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf);
+struct ReleaseVerdict {
+  std::vector<const plans::Plan*> looksLike;  // the releases the folder looks like, when not the plan's own
+  bool ownFits = true;                        // every column the plan's own layouts name is there
+  bool Other() const { return !looksLike.empty(); }
+  std::string Releases() const;  // "5.xx", "2.52 or 2.11"
+  std::string Programs() const;  // "upgrade5x", "upgrade252 or upgrade211"
+};
+ReleaseVerdict ReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf);
 
 // "this folder looks like 5.xx: use upgrade5x"
-std::string OtherReleaseNote(const plans::Plan& other);
+std::string OtherReleaseNote(const ReleaseVerdict& verdict);
 
 }  // namespace shell
