@@ -1,5 +1,5 @@
 #pragma once
-// SHA-256 (OpenSSL's libcrypto on Linux, Windows' bcrypt on Windows): the dump prints a short digest of each blob so that two dumps
+// SHA-256 (digest/sha256.h): the dump prints a short digest of each blob so that two dumps
 // compare blob contents without printing them.
 
 #include <array>

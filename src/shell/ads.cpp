@@ -398,6 +398,11 @@ std::vector<std::filesystem::path> AdsTable::IndexFiles() const {
   return table_->IndexFiles();
 }
 
+std::vector<store::Table::HeldFile> AdsTable::Held() const {
+  RequireOpen();
+  return table_->Held();
+}
+
 std::size_t AdsTable::BlobColumnCount() const {
   RequireOpen();
   return table_->BlobColumnCount();

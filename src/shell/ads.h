@@ -109,6 +109,7 @@ class AdsTable {
   store::Table::Footprint Files() const;
   std::vector<std::filesystem::path> IndexFiles() const;
   std::size_t BlobColumnCount() const;
+  std::vector<store::Table::HeldFile> Held() const;
   // Fails as reading or assigning column `number` would when no layout column holds it.
   void RequireColumn(int number) const { BindingOf(number); }
 

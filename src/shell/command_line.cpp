@@ -8,6 +8,8 @@
 #include "shell/check_print.h"
 #include "shell/console_view.h"
 #include "shell/conversion.h"
+#include "shell/printable.h"
+#include "shell/restore.h"
 #include "shell/setting_note.h"
 #include "store/utf8_path.h"
 
@@ -39,9 +41,41 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.add_flag("--ignore-release", options.ignoreRelease,
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
+  app.add_option("--restore", options.restore,
+                 "Put back the copy a run made of the 6.xx files before its first change (the folder "
+                 "before-<program>-<date>-<time> inside the 6.xx folder). Given the 6.xx folder, lists its copies.")
+      ->option_text("<COPY>");
+  app.add_flag("--force", options.force,
+               "With --restore: restore even when a 6.xx file changed after the run (that work is lost).");
   app.add_option("--screenshot", options.screenshot, "Save a picture of the window to FILE.")->group("");
   app.allow_extras();
   app.allow_windows_style_options(false);
+}
+
+int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
+  store::FileSystem& files = store::FileSystem::System();
+  std::filesystem::path folder = store::PathFromUtf8(*options.restore);
+  if (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();  // "copy/" names "copy"
+  try {
+    if (!IsCopyFolder(files, folder)) {
+      const std::vector<std::string> copies = ListCopies(files, folder);
+      if (copies.empty()) {
+        std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a manifest.txt).\n",
+                     Printable(*options.restore).c_str());
+        return kExitFailed;
+      }
+      std::fprintf(terminal.out, "Copies in %s (give one to --restore):\n", Printable(*options.restore).c_str());
+      for (const std::string& line : copies) std::fprintf(terminal.out, "  %s\n", line.c_str());
+      return kExitCompleted;
+    }
+    const RestoreResult result = RestoreCopy(files, std::filesystem::absolute(folder), options.force);
+    for (const std::string& line : result.lines) std::fprintf(result.restored ? terminal.out : terminal.err, "%s\n", line.c_str());
+    return result.restored ? kExitCompleted : kExitFailed;
+  } catch (const std::exception& e) {
+    std::fprintf(terminal.err, "The restore failed: %s\nThe copy is kept; correct the cause and restore it again.\n",
+                 Printable(e.what()).c_str());
+    return kExitFailed;
+  }
 }
 
 int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const Terminal& terminal) {
@@ -132,6 +166,13 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
     return ReportUsageError(plan, (first.starts_with("-") ? "unknown option '" : "unexpected argument '") + first + "'",
                             terminal.err);
   }
+  if (options.restore) {
+    if (options.from || options.to || options.check) {
+      return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to or --check", terminal.err);
+    }
+    return RestoreOnTerminal(options, terminal);
+  }
+  if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
   return RunOnTerminal(plan, options, terminal);
 }

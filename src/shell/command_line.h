@@ -5,6 +5,8 @@
 //   upgrade5x --from DIR [--to DIR]    the same run on the terminal, without a display
 //             [--settings FILE]        another ads.ini than the one beside the program
 //             [--check]                changes nothing: reports every problem the run would meet
+//   upgrade5x --restore COPY [--force] puts back the copy a run made of the 6.xx files before it changed
+//                                      them; given the 6.xx folder, lists the copies in it
 //   upgrade5x --help | --version
 //
 // Exit status of a terminal run (or check): 0 when the run reached (would reach) its completion, 1 when it failed or its open check
@@ -35,6 +37,8 @@ struct ProgramOptions {
   std::optional<std::string> screenshot;  // hidden: a picture of the window as it opens, for the documentation
   bool check = false;
   bool ignoreRelease = false;  // convert an old folder that looks like another release's all the same
+  std::optional<std::string> restore;  // a copy made before a run, to put back (or a 6.xx folder: list them)
+  bool force = false;                  // restore even over work done since the run
   bool help = false;
   bool version = false;
   std::vector<std::string> unexpected;  // arguments that are no option

@@ -6,6 +6,7 @@
 
 #include "shell/assignments.h"
 #include "shell/run_detail.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 
@@ -81,9 +82,12 @@ RunOutcome Conversion::Convert() {
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
   }
+  const std::string copyFolder = copy_ ? store::Utf8(copy_->folder()) : std::string();
+  if (auto failure = FinishCopy(false)) message += "\n" + WithFullStop(*failure);
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
   for (const std::string& detail : details_) view_.Detail(detail);
   details_.clear();
+  if (!copyFolder.empty()) view_.Detail("the 6.xx files as they were before this run are in " + copyFolder);
   return RunOutcome::kFailed;
 }
 
@@ -109,6 +113,8 @@ RunOutcome Conversion::Run() {
 
   for (const plans::Step& step : plan_.steps) ExecuteStep(step);
   Complete();
+  // The conversion is whole; a copy that could not record so is only worth a word.
+  if (auto failure = FinishCopy(true)) view_.Notice(*failure);
   return RunOutcome::kCompleted;
 }
 
@@ -248,6 +254,19 @@ std::vector<std::string> Conversion::FlushDestinations() noexcept {
     }
   }
   return failures;
+}
+
+std::optional<std::string> Conversion::FinishCopy(bool completed) noexcept {
+  if (!copy_) return std::nullopt;
+  try {
+    copy_->Finish(runFiles_, completed);
+    copy_.reset();
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    const std::string where = store::Utf8(copy_->folder());
+    copy_.reset();
+    return "The copy in " + where + " could not record how the run left the files: " + e.what();
+  }
 }
 
 bool Conversion::Close() {

@@ -16,6 +16,7 @@
 #include "shell/ads.h"
 #include "shell/record_transfer.h"
 #include "shell/release_rule.h"
+#include "shell/run_copy.h"
 #include "shell/view.h"
 
 namespace shell {
@@ -74,6 +75,8 @@ class Conversion {
   void Assign(AdsTable& source, AdsTable& destination);
   void ExpandAssignments(std::span<const plans::AssignRun> runs);
   void Complete();
+  // Records in the copy how the run left the files; the failure's text, or nothing.
+  std::optional<std::string> FinishCopy(bool completed) noexcept;
   std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
 
@@ -88,6 +91,8 @@ class Conversion {
   std::string value_;                    // the text in transit, reused for every value
   std::set<std::string> reportedIndexFiles_;
   std::vector<std::string> details_;  // where the failure being reported happened (View::Detail)
+  std::vector<RunFile> runFiles_;     // the 6.xx files this run may change
+  std::optional<RunCopy> copy_;       // made before the first change
 };
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 // and can be known now is checked. A failure here changes nothing, so the run ends as a failed open check
 // does (both connections disconnected) and the user can correct a folder and press Convert again.
 
+#include <ctime>
 #include <exception>
 #include <stdexcept>
 
@@ -49,13 +50,17 @@ bool Conversion::OpeningPhaseFailed() {
                            ", not " + std::string(plan_.release) + ": use " + release.Programs() + " for it" +
                            options_.otherReleaseHint);
     }
-    const std::uint64_t needed = RoomNeeded(plan_, [this](const plans::TableComponent& c) -> const AdsTable& {
-      return table(c);
-    });
+    const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
+    runFiles_ = RunFilesOf(plan_, tableOf, files);
+    // The copy of the 6.xx files first, then the worst moment of the steps.
+    const std::uint64_t needed = CopyBytes(files, runFiles_) + RoomNeeded(plan_, tableOf);
     if (const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath())); available && needed > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
-                           ByteCount(needed) + ", and " + ByteCount(*available) + " are free");
+                           ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
+                           ByteCount(*available) + " are free");
     }
+    copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_, std::time(nullptr)));
+    view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
     return false;
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "store/table.h"
+#include "store/utf8_path.h"
 
 namespace store {
 
@@ -17,6 +18,19 @@ std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& 
 bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const bool created = std::filesystem::create_directory(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot create the folder '" + Utf8(folder) + "': " + ec.message());
+  return created;
+}
+
+void FileSystem::Remove(const std::filesystem::path& file) {
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove '" + Utf8(file) + "': " + ec.message());
 }
 
 }  // namespace store

@@ -27,6 +27,7 @@ class MemoFile {
   const std::filesystem::path& path() const { return path_; }
   std::uint64_t size() const { return size_; }
   std::uint32_t blockSize() const { return blockSize_; }
+  File& file() const { return *file_; }
 
   // Appends the blob's bytes to `out` (cleared first). `where` names the field for messages.
   void Read(const memo::BlobPointer& pointer, std::string_view where, std::string& out);

@@ -183,6 +183,18 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
   }
 }
 
+void FileSystem::SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw StoreError(StoreError::Kind::kIO, "cannot open the folder '" + folder.string() + "': " + OsReason(errno));
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  if (rc != 0) throw StoreError(StoreError::Kind::kIO, "cannot write the folder '" + folder.string() + "': " + OsReason(error));
+}
+
 FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;

@@ -120,6 +120,12 @@ class FileSystem {
   virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
   // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+  // Creates a folder; false when something of that name exists already (nothing is changed then).
+  virtual bool CreateFolder(const std::filesystem::path& folder);
+  // Removes a file; throws StoreError(kIO) with the OS reason (a file already gone is no failure).
+  virtual void Remove(const std::filesystem::path& file);
+  // Makes the folder's entries (files created, renamed or removed in it) survive a loss of power.
+  virtual void SyncFolder(const std::filesystem::path& folder);
   // The real file system of the system the program runs on: POSIX or Win32.
   static FileSystem& System();
 };
@@ -209,6 +215,13 @@ class Table {
     std::uint32_t memoBlockSize = 0;
   };
   Footprint Files() const;
+  // The files the open table holds, with their handles, for reading them whole while the table is held
+  // (on Windows no other handle may read a table opened exclusively): the table file, then its memo file.
+  struct HeldFile {
+    std::filesystem::path path;
+    File* file;
+  };
+  std::vector<HeldFile> Held() const;
   // Blob columns of the table.
   std::size_t BlobColumnCount() const;
 

@@ -88,6 +88,12 @@ Table::Footprint Table::Files() const {
 
 std::size_t Table::BlobColumnCount() const { return impl_->blobColumns.size(); }
 
+std::vector<Table::HeldFile> Table::Held() const {
+  std::vector<HeldFile> held{{impl_->path, impl_->file.get()}};
+  if (impl_->memo) held.push_back({impl_->memo->path(), &impl_->memo->file()});
+  return held;
+}
+
 std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {
   RequireWritable("be changed");
   if (edit == Edit::kNone) Fail(Kind::kUsage, std::string(setter) + " needs StartNew or EditFirst first");

@@ -194,6 +194,9 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
   }
 }
 
+// NTFS keeps a folder's entries in its journal, and renames here are write-through: nothing to flush.
+void FileSystem::SyncFolder(const std::filesystem::path&) {}
+
 FileSystem& FileSystem::System() {
   static Win32FileSystem fs;
   return fs;

@@ -65,7 +65,9 @@ Result Start(const std::string& program, const std::vector<std::string>& args, c
 
 std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = Slurp(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename().string()] = Slurp(entry.path());
+  }
   return files;
 }
 

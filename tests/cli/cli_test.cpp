@@ -92,7 +92,10 @@ TEST_F(CommandLine, ACompletedRunPrintsEveryStepTheClosingMessageAndASummary) {
   const Result r = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind(
+  // First where the 6.xx files were copied before the first change, then the steps.
+  const std::string copied = "Note: the 6.xx files as they were before this run are copied to " + to.string() + "/before-upgradetiny-";
+  EXPECT_EQ(r.out.rfind(copied, 0), 0u) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1).rfind(
                 "[ 50%] Alpha File Converted\n"
                 "[ 90%] Beta File Converted\n"
                 "[100%] All Files Converted\n"

@@ -163,7 +163,9 @@ class FailingSyncFileSystem : public store::FileSystem {
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
     void Sync() override {
-      if (owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file)) {
+      // The table in the 6.xx folder, not its copy made before the run.
+      if (owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file) &&
+          !store::Utf8(path_.parent_path().filename()).starts_with("before-")) {
         throw store::StoreError(store::StoreError::Kind::kIO,
                                 "cannot write '" + store::Utf8(path_) + "': " + std::strerror(EIO));
       }

@@ -27,6 +27,9 @@ class RecordingView : public shell::View {
   std::vector<std::string> lines;
   std::vector<std::string> steps;
   std::vector<std::string> notices;
+  // Where the run copied the 6.xx files before its first change, and where a failed run says it is.
+  static constexpr std::string_view kCopyNotice = "the 6.xx files as they were before this run are";
+  std::vector<std::string> copies;
   std::vector<std::string> cuts;
   std::vector<std::string> details;
   std::vector<std::size_t> paintedAt;
@@ -57,8 +60,12 @@ class RecordingView : public shell::View {
     steps.push_back(std::move(line));
     if (report.textsCut != 0) cuts.push_back(std::string(report.destination) + ": " + std::to_string(report.textsCut));
   }
-  void Notice(std::string_view text) override { notices.emplace_back(text); }
-  void Detail(std::string_view text) override { details.emplace_back(text); }
+  void Notice(std::string_view text) override {
+    (text.starts_with(kCopyNotice) ? copies : notices).emplace_back(text);
+  }
+  void Detail(std::string_view text) override {
+    (text.starts_with(kCopyNotice) ? copies : details).emplace_back(text);
+  }
   void KeepPainted() override { paintedAt.push_back(lines.size()); }
 
  private:
