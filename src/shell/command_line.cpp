@@ -57,7 +57,8 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
   std::filesystem::path folder = store::PathFromUtf8(*options.restore);
   if (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();  // "copy/" names "copy"
   try {
-    if (!IsCopyFolder(files, folder)) {
+    // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
+    if (!IsCopyFolder(files, folder) && !store::Utf8(folder.filename()).starts_with(kCopyPrefix)) {
       const std::vector<std::string> copies = ListCopies(files, folder);
       if (copies.empty()) {
         std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a manifest.txt).\n",

@@ -1,0 +1,222 @@
+// The copy a run makes of the 6.xx files before its first change, and --restore, through the command
+// line's own code: a failed run undone byte for byte, work done since the run protected unless forced, a
+// copy that was never finished or was altered refused, and a copy interrupted part-way that changes nothing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "folder_check.h"
+#include "layouts/v5.h"
+#include "plans/plans.h"
+#include "shell/command_line.h"
+#include "shell/conversion.h"
+#include "shell/run_copy.h"
+#include "store/folder_lookup.h"
+#include "store/utf8_path.h"
+#include "tools/gensample.h"
+#include "tools/mkv6.h"
+
+namespace e2e {
+namespace {
+
+struct Printed {
+  int status;
+  std::string out, err;
+};
+
+std::string Rewound(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+Printed CommandLine(const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = shell::RunCommandLine(plans::Plan5x(), args, {out, err, false});
+  return {status, Rewound(out), Rewound(err)};
+}
+
+std::vector<fs::path> Copies(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("before-")) copies.push_back(entry.path());
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("upgrade-restore-" + std::to_string(::getpid()));
+    old = root / "old";
+    fresh = root / "new";
+    fs::remove_all(root);
+    tools::GenerateSample(old, {.release = tools::Release::k5x, .bills = 30, .seed = 4});
+    tools::MakeV6Folder(fresh);
+    FillWithOldRecords(fresh, 2);
+    // An index file the run moves aside, and one whose earlier ".stale" the move replaces.
+    std::ofstream(fresh / "BOLH.ADI") << "keys of BOLH";
+    std::ofstream(fresh / "prgh.ADI") << "keys of prgh";
+    std::ofstream(fresh / "prgh.ADI.stale") << "older keys of prgh";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // A date the text rules refuse, in the history bills: a late step of the run fails.
+  void RefusedValueInALateStep() {
+    MakeEmpty(old, "prgh.adt", layouts::v5::kBOLH);
+    auto table = store::Table::Open(old, "prgh.adt", store::OpenMode::kExclusive, "test");
+    table->StartNew();
+    table->SetDate(table->FindColumn("HDate"), store::JulianDay(10000, 1, 1));
+    table->Post();
+    table->Flush();
+  }
+
+  std::vector<std::string> Run() { return {"--from", old.string(), "--to", fresh.string()}; }
+
+  fs::path root, old, fresh;
+};
+
+TEST_F(RestoreTest, AFailedRunIsUndoneByteForByte) {
+  RefusedValueInALateStep();
+  const auto before = ReadFolder(fresh);
+  const Printed run = CommandLine(Run());
+  ASSERT_EQ(run.status, 1) << run.out << run.err;
+  ASSERT_FALSE(ReadFolder(fresh) == before) << "the run was meant to change tables before it failed";
+  const std::vector<fs::path> copies = Copies(fresh);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_NE(run.err.find("before this run are in " + copies[0].string()), std::string::npos) << run.err;
+
+  // Given the 6.xx folder, --restore lists its copies.
+  const Printed listed = CommandLine({"--restore", fresh.string()});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find(copies[0].string() + "  (upgrade5x, made "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("the run failed"), std::string::npos) << listed.out;
+
+  const Printed restored = CommandLine({"--restore", copies[0].string()});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before) << restored.out;
+  EXPECT_NE(restored.out.find("removed BOLH.ADI.stale, which the run had created"), std::string::npos) << restored.out;
+  EXPECT_TRUE(fs::exists(copies[0] / "manifest.txt")) << "the copy is kept";
+}
+
+TEST_F(RestoreTest, WorkDoneSinceTheRunIsKeptUnlessForced) {
+  const auto before = ReadFolder(fresh);
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  // The 6.xx programs were used afterwards: a table changed.
+  std::ofstream(fresh / "um.ADT", std::ios::app) << "new work";
+  const auto worked = ReadFolder(fresh);
+
+  const Printed refused = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("changed after the run that made the copy: um.ADT."), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos);
+  EXPECT_TRUE(ReadFolder(fresh) == worked);
+
+  const Printed forced = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+}
+
+TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  const auto after = ReadFolder(fresh);
+  {
+    auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program");
+    const Printed r = CommandLine({"--restore", copy.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Cannot restore while carr.ADT is in use"), std::string::npos) << r.err;
+  }
+  std::ofstream(copy / "um.ADT", std::ios::app) << "x";
+  Printed r = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("um.ADT in it is not what was copied"), std::string::npos) << r.err;
+  fs::remove(copy / "manifest.txt");
+  r = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("it has no manifest, so it was never finished"), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadFolder(fresh) == after) << "a refused restore changed the 6.xx folder";
+}
+
+// A file system that fails a write into the copy's folder: the disk filled while the copy was made.
+class CopyFailing : public store::FileSystem {
+ public:
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return store::FileSystem::System().Open(path, mode);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    auto file = store::FileSystem::System().Create(path);
+    if (!store::Utf8(path.parent_path().filename()).starts_with("before-") || ++created < 3) return file;
+    return std::make_unique<Failing>(std::move(file));
+  }
+  int created = 0;
+
+ private:
+  class Failing : public store::File {
+   public:
+    explicit Failing(std::unique_ptr<store::File> inner) : inner_(std::move(inner)) {}
+    std::uint64_t Size() override { return inner_->Size(); }
+    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    void WriteAt(std::uint64_t, std::span<const std::byte>) override {
+      throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+    }
+    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
+    void Sync() override { inner_->Sync(); }
+
+   private:
+    std::unique_ptr<store::File> inner_;
+  };
+};
+
+class Quiet : public shell::View {
+ public:
+  Quiet(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  std::string PathFromText() override { return from_; }
+  std::string PathToText() override { return to_; }
+  void SetStatusText(std::string_view) override {}
+  void ShowProgressBar() override {}
+  void SetProgress(int) override {}
+  void ShowMessage(shell::MessageKind, std::string_view, std::string_view text) override { messages.emplace_back(text); }
+  void MoveFocus(shell::Focus) override {}
+  void HideConvertButton() override {}
+  std::vector<std::string> messages;
+
+ private:
+  std::string from_, to_;
+};
+
+TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
+  const auto before = ReadFolder(fresh);
+  CopyFailing files;
+  Quiet view(old.string(), fresh.string());
+  {
+    shell::Conversion conversion(plans::Plan5x(), view, &files);
+    EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
+  }
+  ASSERT_EQ(view.messages.size(), 1u);
+  EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(Copies(fresh).empty());
+}
+
+TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {
+  const std::vector<shell::RunFile> files{{fresh / "um.ADT", nullptr, true}};
+  const std::time_t now = std::time(nullptr);
+  const shell::RunCopy first = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, now);
+  const shell::RunCopy second = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, now);
+  EXPECT_NE(first.folder(), second.folder());
+  EXPECT_EQ(second.folder().string(), first.folder().string() + "-2");
+}
+
+}  // namespace
+}  // namespace e2e
