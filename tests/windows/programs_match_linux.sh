@@ -11,8 +11,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -n "${KEEP_WORK:-}" ] && trap - EXIT
 win_path() { echo "Z:$1" | tr '/' '\\'; }
-# The seconds of the summary differ from run to run; Windows ends lines with CR LF.
-comparable() { tr -d '\r' | sed -E 's/ +[0-9]+\.[0-9]{2}( +[0-9]+)?$/\1/'; }
+# The seconds of the summary differ from run to run; Windows ends lines with CR LF; the copy of the 6.xx
+# files each run makes before its first change is named for the time it was made.
+comparable() {
+  tr -d '\r' | sed -E 's/ +[0-9]+\.[0-9]{2}( +[0-9]+)?$/\1/' |
+    sed -E 's/(before this run are copied to ).*(before-upgrade[0-9a-z]+-)[0-9]{8}-[0-9]{6}(-[0-9]+)?$/\1\2/'
+}
 failed=0
 
 for release in 4x 5x 31x 30x 252 211; do
@@ -29,7 +33,7 @@ for release in 4x 5x 31x 30x 252 211; do
   if [ "$linux_status" != "$windows_status" ]; then
     echo "upgrade$release: exit status $linux_status on Linux, $windows_status on Windows"; cat "$work/windows.err"; failed=1
   fi
-  if ! diff -r "$work/6.xx linux ü $release" "$work/6.xx windows ü $release" >/dev/null; then
+  if ! diff -r --exclude='before-upgrade*' "$work/6.xx linux ü $release" "$work/6.xx windows ü $release" >/dev/null; then
     echo "upgrade$release: the tables differ"; failed=1
   fi
   if ! diff <(comparable <"$work/linux.out") <(comparable <"$work/windows.out"); then
