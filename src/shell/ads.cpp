@@ -329,9 +329,17 @@ bool Cuts(const AdsTable::Binding& b, std::string_view text) {
 }  // namespace
 
 bool AdsTable::CheckText(int number, std::string_view text) const {
+  bool cut = false;
+  ParseFor(number, text, &cut);
+  return cut;
+}
+
+FieldValue AdsTable::ParseFor(int number, std::string_view text, bool* cut) const {
   const Binding& b = BindingOf(number);
-  ParseText(b.parseAs, b.size, b.column->name, text);
-  return Cuts(b, text);
+  FieldValue value = ParseText(b.parseAs, b.size, b.column->name, text);
+  if (cut != nullptr) *cut = Cuts(b, text);
+  if (!b.write) value.kind = FieldValue::kIgnored;
+  return value;
 }
 
 void AdsTable::AssignText(int number, std::string_view text) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/field_text.h"
 #include "store/field_moves.h"
 #include "store/table.h"
 
@@ -92,6 +93,9 @@ class AdsTable {
   // The text rules of AssignText without storing anything: throws the failure AssignText would raise,
   // and tells whether the column would keep less of the text than it was given (a text cut to fit).
   bool CheckText(int number, std::string_view text) const;
+  // What the column stores of `text` by the text rules, without storing it (throws as AssignText would);
+  // `cut`, when given, tells whether a text column keeps less of the text than it was given.
+  FieldValue ParseFor(int number, std::string_view text, bool* cut = nullptr) const;
   // Texts cut to fit a column in the records this table stored so far: AssignText notes its own, and
   // Post (or CopyRecords, with the byte moves' own) counts what the record it stores was noted with (a
   // record dropped or never stored counts nothing).

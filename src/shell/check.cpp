@@ -9,6 +9,7 @@
 #include "shell/ads.h"
 #include "shell/assignments.h"
 #include "shell/conversion.h"
+#include "shell/evaluation.h"
 #include "shell/release_rule.h"
 #include "shell/room.h"
 #include "shell/field_text.h"
@@ -191,7 +192,7 @@ class Checker {
   }
 
   void CheckStep(const plans::Step& step) {
-    stepName_ = std::string(step.source->name) + " -> " + std::string(step.destination->name);
+    stepName_ = std::string(step.source->name) + " -> " + std::string(step.destination->name);  // as StepLabel
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
@@ -272,27 +273,12 @@ class Checker {
       const bool constant = a.kind == plans::AssignRun::kText || a.kind == plans::AssignRun::kLogical;
       if (!constant && route_[i] == kMoved) continue;
       if (!constant && route_[i] == kTextRulesThisRecord) route_[i] = kMoved;
-      std::string_view text;
-      switch (a.kind) {
-        case plans::AssignRun::kSource:
-          source.ReadText(a.source, value_);
-          text = value_;
-          break;
-        case plans::AssignRun::kText:
-          // A constant gives the same answer for every record: ask once.
-          if (record > 1) continue;
-          text = a.text;
-          break;
-        case plans::AssignRun::kLogical:
-          if (record > 1 || destination.FindBinding(a.destination)->column->type == FieldType::ftBoolean) continue;
-          text = a.logical ? "True" : "False";
-          break;
-        case plans::AssignRun::kNotAssigned: continue;
-      }
-      try {
-        if (destination.CheckText(a.destination, text)) Add(i, Cut, source, destination, record, text, {});
-      } catch (const std::exception& e) {
-        Add(i, Refused, source, destination, record, text, e.what());
+      if (constant && record > 1) continue;
+      const Evaluation e = Evaluate(a, source, destination, value_);
+      if (e.outcome == Evaluation::kRefused) {
+        Add(i, Refused, source, destination, record, e.text, e.refusal);
+      } else if (e.outcome == Evaluation::kStores && e.cut) {
+        Add(i, Cut, source, destination, record, e.text, {});
       }
     }
   }
@@ -329,9 +315,8 @@ class Checker {
     if (!at) {
       ValueGroup group;
       group.step = stepName_;
-      group.from = a.kind == plans::AssignRun::kSource ? "source column " + ColumnLabel(source, a.source)
-                                                       : "the constant '" + Printable(text) + "'";
-      group.to = "destination column " + ColumnLabel(destination, a.destination);
+      group.from = FromLabel(a, source);
+      group.to = ToLabel(a, destination);
       group.size = destination.FindBinding(a.destination)->size;
       at = std::move(group);
     }

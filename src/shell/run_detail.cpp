@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "shell/evaluation.h"
 #include "shell/printable.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
@@ -17,23 +18,9 @@ const Assignment* FailingAssignment(std::span<const Assignment> assignments, con
   std::string value;
   for (const Assignment& a : assignments) {
     try {
-      switch (a.kind) {
-        case plans::AssignRun::kSource:
-          source.ReadText(a.source, value);
-          destination.CheckText(a.destination, value);
-          break;
-        case plans::AssignRun::kText: destination.CheckText(a.destination, a.text); break;
-        case plans::AssignRun::kLogical: {
-          const AdsTable::Binding* b = destination.FindBinding(a.destination);
-          if (b == nullptr || b->column->type != layouts::FieldType::ftBoolean) {
-            destination.CheckText(a.destination, a.logical ? "True" : "False");
-          }
-          break;
-        }
-        case plans::AssignRun::kNotAssigned: break;
-      }
+      if (Evaluate(a, source, destination, value).outcome == Evaluation::kRefused) return &a;
     } catch (const std::exception&) {
-      return &a;
+      return &a;  // a column the table does not hold
     }
   }
   return nullptr;
@@ -49,18 +36,10 @@ std::string ColumnLabel(const AdsTable& table, int number) {
 
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
-  std::string where = "step " + std::string(source.Name()) + " -> " + std::string(destination.Name()) +
-                      ", source record " + std::to_string(record);
+  std::string where = "step " + StepLabel(source, destination) + ", source record " + std::to_string(record);
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
-  if (a->kind == plans::AssignRun::kSource) {
-    where += ", source column " + ColumnLabel(source, a->source);
-  } else {
-    where += ", the constant '" + Printable(a->kind == plans::AssignRun::kText ? a->text
-                                            : a->logical                     ? "True"
-                                                                             : "False") + "'";
-  }
-  return where + " -> destination column " + ColumnLabel(destination, a->destination);
+  return where + ", " + FromLabel(*a, source) + " -> " + ToLabel(*a, destination);
 }
 
 std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnection& destination,
