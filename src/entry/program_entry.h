@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace entry {
@@ -19,6 +20,11 @@ std::filesystem::path ProgramFolder();
 
 // The value of an environment variable as UTF-8; nullopt when it is not set or empty.
 std::optional<std::string> EnvironmentVariable(const char* name);
+
+// Text written by a program of the system's own generation, as UTF-8. Such programs on Windows write in
+// the system's ANSI code page: a text that is valid UTF-8 is taken as it is, any other is read in that
+// code page. Linux has no such code page: there every text is taken as it is.
+std::string Utf8FromSystemText(std::string_view bytes);
 
 // True when `stream` writes to a terminal or console (not a file or a pipe).
 bool IsTerminal(std::FILE* stream);

@@ -25,6 +25,8 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value);
 }
 
+std::string Utf8FromSystemText(std::string_view bytes) { return std::string(bytes); }
+
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 void PrepareConsole() {}

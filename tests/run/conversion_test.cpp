@@ -140,11 +140,13 @@ Lines Concat(Lines a, const Lines& b) {
 }
 
 // The real file system, except that flushing one file to the device fails once `armed`: the fault of a
-// disk that accepted the writes into its cache and then could not store them.
+// disk that accepted the writes into its cache and then could not store them. With `atClose`, closing
+// that file fails instead, as a file system that reports a failed write only then does.
 class FailingSyncFileSystem : public store::FileSystem {
  public:
   std::string file;  // file name, compared without regard to case
   bool armed = false;
+  bool atClose = false;
 
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
     return Wrap(store::FileSystem::System().Open(path, mode), path);
@@ -163,14 +165,22 @@ class FailingSyncFileSystem : public store::FileSystem {
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
     void Sync() override {
-      if (owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file)) {
+      if (Fails() && !owner_.atClose) {
         throw store::StoreError(store::StoreError::Kind::kIO,
                                 "cannot write '" + store::Utf8(path_) + "': " + std::strerror(EIO));
       }
       inner_->Sync();
     }
+    void Close() override {
+      inner_->Close();
+      if (Fails() && owner_.atClose) {
+        throw store::StoreError(store::StoreError::Kind::kIO,
+                                "cannot close '" + store::Utf8(path_) + "': " + std::strerror(EIO));
+      }
+    }
 
    private:
+    bool Fails() const { return owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file); }
     std::unique_ptr<store::File> inner_;
     FailingSyncFileSystem& owner_;
     fs::path path_;
