@@ -75,6 +75,10 @@ bool IsTerminal(std::FILE* stream) {
          ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+// Files are opened as handles, never as the C library's descriptors, so none can take a standard stream's
+// place; a write to a pipe whose reader has gone fails like any other write.
+StandardStreams PrepareStandardStreams() { return {}; }
+
 void PrepareConsole() {
   // The windowed build has no console; started from a command prompt it borrows the prompt's, unless its
   // output was redirected to a file or a pipe already.
