@@ -31,8 +31,9 @@ MemoFile::MemoFile(std::unique_ptr<File> file, std::filesystem::path path, std::
 }
 
 std::uint32_t MemoFile::AppendBlock() const {
-  // Past every byte of the file: blocks in use below a damaged next free block stay untouched. A block
-  // number beyond 32 bits is left to Stage, which refuses it.
+  // Past every byte of the file, and never below the header's next free block: blocks in use below a
+  // damaged next free block stay untouched, and one past the end never gets this far (CheckNextFree). A
+  // block number beyond 32 bits is left to Stage, which refuses it.
   const std::uint64_t end = std::max({std::uint64_t{headerNextFree_}, memo::BlocksFor(size_, blockSize_),
                                       memo::FirstDataBlock(blockSize_)});
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, std::numeric_limits<std::uint32_t>::max()));
