@@ -273,15 +273,26 @@ TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
 }
 
 #ifndef _WIN32
-// The file that replaces the old one takes its mode; a file the user may not change is not replaced, and
-// one whose folder refuses new files is written in place.
+// The file that replaces the old one takes its mode and owner; a file the user may not change is not
+// replaced, and one whose folder refuses new files is written in place.
 TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
   Write("[Databases]\nquarrowbol=abc\n");
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   shell::WriteSetting(ini);
   EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write where the permissions say no";
+  if (::geteuid() == 0) {
+    // Another user's file stays that user's.
+    Write("[Databases]\nquarrowbol=abc\n");
+    ASSERT_EQ(::chown(ini.c_str(), 4321, 4322), 0);
+    shell::WriteSetting(ini);
+    struct stat st{};
+    ::stat(ini.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
+    GTEST_SKIP() << "root may write where the permissions say no";
+  }
 
   const std::string before = "[Databases]\nquarrowbol=abc\nVersion=1\n";
   Write(before);
