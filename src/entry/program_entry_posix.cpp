@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdlib>
 #include <system_error>
@@ -25,7 +29,26 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return std::string(value);
 }
 
+std::string Utf8FromSystemText(std::string_view bytes) { return std::string(bytes); }
+
 bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+StandardStreams PrepareStandardStreams() {
+  std::signal(SIGPIPE, SIG_IGN);
+  StandardStreams found;
+  // The lowest free descriptor is the one taken: 0, 1 and 2 are opened in order.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+    if (fd == 1) found.outClosed = true;
+    if (fd == 2) found.errClosed = true;
+  }
+  return found;
+}
 
 void PrepareConsole() {}
 

@@ -55,6 +55,16 @@ std::optional<std::string> EnvironmentVariable(const char* name) {
   return ToUtf8(value.c_str());
 }
 
+std::string Utf8FromSystemText(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0) > 0) return std::string(bytes);
+  const int wideSize = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideSize), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), wideSize);
+  return ToUtf8(wide.c_str());
+}
+
 // A console counts as a terminal only when it understands the escape sequences that redraw a line in place
 // (Windows 10 and later); older consoles get no progress bar rather than stray characters.
 bool IsTerminal(std::FILE* stream) {
@@ -64,6 +74,10 @@ bool IsTerminal(std::FILE* stream) {
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
          ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
+
+// Files are opened as handles, never as the C library's descriptors, so none can take a standard stream's
+// place; a write to a pipe whose reader has gone fails like any other write.
+StandardStreams PrepareStandardStreams() { return {}; }
 
 void PrepareConsole() {
   // The windowed build has no console; started from a command prompt it borrows the prompt's, unless its

@@ -172,8 +172,13 @@ void AdsTable::Close() {
   std::unique_ptr<store::Table> table = std::move(table_);
   bindings_.clear();
   editing_ = false;
-  // Flushing here, rather than in the destructor, lets a failed final write be reported.
-  if (Exclusive()) table->Flush();
+  // Closing here, rather than in the destructor, lets a failed final write or close be reported.
+  table->Close();
+}
+
+void AdsTable::CheckMemoForAppend() const {
+  RequireOpen();
+  table_->CheckMemoForAppend();
 }
 
 void AdsTable::Flush() {

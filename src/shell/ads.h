@@ -67,9 +67,13 @@ class AdsTable {
   bool Active() const { return table_ != nullptr; }
 
   void Open();
-  // Makes a destination's stored records final (on the device) before the table closes; a failure to do
-  // so is raised, never dropped.
+  // Makes a destination's stored records final (on the device) and closes the table's files; a failure to
+  // do either is raised, never dropped.
   void Close();
+  // For a destination whose memo file the run keeps (a single-record update): raises the store's damage
+  // failure, with the component's name, when a new blob could land on bytes a record's blob claims
+  // (store::Table::CheckMemoForAppend). Storing the record runs the same check. REQUIRES: the table is open.
+  void CheckMemoForAppend() const;
   // A destination's stored records made final while the table stays open and held: written, counted in
   // the header and flushed to the device. Nothing to do for a source table.
   void Flush();

@@ -1,61 +1,83 @@
 #include "shell/ads_ini.h"
 
-// Only the narrow-character class is used (the wide one would need a Unicode conversion library), and its
-// templates are instantiated here rather than taken from the distribution's shared library.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+#include <memory>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <system_error>
-
+#include "entry/program_entry.h"
+#include "shell/ini_text.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
 
-constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+// A file the programs create ends its lines as the system's own programs do.
+#ifdef _WIN32
+constexpr std::string_view kNewLine = "\r\n";
+#else
+constexpr std::string_view kNewLine = "\n";
+#endif
 
-// The file's bytes; nullopt when it exists but cannot be read, "" when it does not exist.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return std::string();
-  if (ec || status.type() != std::filesystem::file_type::regular) return std::nullopt;
+// A file in UTF-16 cannot be edited line by line as bytes.
+bool IsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
+
+std::span<const std::byte> Bytes(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
+
+void WriteWhole(store::File& file, std::string_view text) {
+  file.WriteAt(0, Bytes(text));
+  file.Truncate(text.size());
+  file.Sync();
+  file.Close();
+}
+
+// The new content in a new file beside the old one, which it then replaces; false when no new file can
+// be made there (permission), so that only writing in place is left.
+bool WriteBeside(const std::filesystem::path& iniFile, std::string_view text, store::FileSystem& fs) {
+  std::optional<store::FileSystem::NewFile> fresh = fs.CreateBeside(iniFile);
+  if (!fresh) return false;
   try {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return data;
-  } catch (const std::exception&) {
-    return std::nullopt;
+    WriteWhole(*fresh->file, text);
+    fresh->file.reset();
+    fs.Replace(fresh->path, iniFile);
+  } catch (...) {
+    fresh->file.reset();
+    try {
+      fs.Remove(fresh->path);
+    } catch (const store::StoreError&) {
+      // Only a leftover beside the file; the failure that matters is the one raised.
+    }
+    throw;
   }
+  return true;
 }
-
-// Sections and keys without regard to case (CSimpleIniA compares with SI_NoCase); quoted values unquoted.
-void Configure(CSimpleIniA& ini) {
-  ini.SetSpaces(false);
-  ini.SetQuotes(true);
-}
-
-std::string Key(std::string_view s) { return std::string(s); }
 
 }  // namespace
 
 SettingWriteError::SettingWriteError(const std::filesystem::path& file)
     : std::runtime_error("Unable to write to " + store::Utf8(std::filesystem::absolute(file))) {}
 
-std::string ReadDestinationSetting(const std::filesystem::path& iniFile) {
-  const auto& k = kDestinationSetting;
-  std::optional<std::string> data = ReadWholeFile(iniFile);
-  if (!data) return std::string(k.defaultValue);
-  CSimpleIniA ini;
-  Configure(ini);
-  if (ini.LoadData(*data) < 0) return std::string(k.defaultValue);
-  return ini.GetValue(Key(k.section).c_str(), Key(k.key).c_str(), Key(k.defaultValue).c_str());
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile, store::FileSystem& fs) {
+  std::unique_ptr<store::File> file;
+  try {
+    file = fs.Open(iniFile, store::OpenMode::kShared);
+  } catch (const store::StoreError& e) {
+    if (e.kind() == store::StoreError::Kind::kNotFound) return std::nullopt;
+    throw;
+  }
+  std::string text(static_cast<std::size_t>(file->Size()), '\0');
+  file->ReadAt(0, std::as_writable_bytes(std::span(text)));
+  return text;
+}
+
+std::string ReadDestinationSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
+  const SettingKey& k = kDestinationSetting;
+  try {
+    const std::optional<std::string> text = ReadSettingsText(iniFile, fs);
+    if (!text) return std::string(k.defaultValue);
+    const std::optional<std::string> value = ini::Find(*text, k.section, k.key);
+    if (!value) return std::string(k.defaultValue);
+    return text->starts_with(ini::kUtf8Signature) ? *value : entry::Utf8FromSystemText(*value);
+  } catch (const store::StoreError&) {
+    return std::string(k.defaultValue);
+  }
 }
 
 std::string PathToFromSetting(std::string_view value) {
@@ -68,46 +90,21 @@ std::string PathToFromSetting(std::string_view value) {
   return std::string(value.substr(0, end));
 }
 
-void WriteSetting(const std::filesystem::path& iniFile, std::string_view value) {
-  std::optional<std::string> data = ReadWholeFile(iniFile);
-  if (!data) throw SettingWriteError(iniFile);
-
-  CSimpleIniA ini;
-  Configure(ini);
-  if (ini.LoadData(*data) < 0) throw SettingWriteError(iniFile);
-  auto set = [&](const SettingKey& k, std::string_view text) {
-    if (ini.SetValue(Key(k.section).c_str(), Key(k.key).c_str(), std::string(text).c_str()) < 0) {
-      throw SettingWriteError(iniFile);
-    }
-  };
-  set(kDestinationSetting, value);
-  set(kVersionSetting, kVersionSetting.defaultValue);
-
-  const bool signature = data->starts_with(kUtf8Signature);
-  std::string out;
-  if (ini.Save(out, signature) < 0) throw SettingWriteError(iniFile);
-  // Keep the file's own line ends: the engine's files are written with CR LF. The library ends its lines
-  // as the system it was built for does, so they are made plain first and then given the file's ends.
-  std::string lines;
-  lines.reserve(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) lines += out[i];
+void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
+  const SettingKey& k = kVersionSetting;
+  try {
+    const std::optional<std::string> old = ReadSettingsText(iniFile, fs);
+    if (old && IsUtf16(*old)) throw SettingWriteError(iniFile);
+    const std::string text = ini::WithValue(old.value_or(""), k.section, k.key, k.defaultValue, kNewLine);
+    if (old && text == *old) return;
+    // A file the user may not change is not replaced either.
+    if (old) fs.Open(iniFile, store::OpenMode::kExclusive)->Close();
+    if (WriteBeside(iniFile, text, fs)) return;
+    if (!old) throw SettingWriteError(iniFile);
+    WriteWhole(*fs.Open(iniFile, store::OpenMode::kExclusive), text);
+  } catch (const store::StoreError&) {
+    throw SettingWriteError(iniFile);
   }
-  if (data->find("\r\n") != std::string::npos) {
-    out.clear();
-    out.reserve(lines.size() + lines.size() / 16);
-    for (char c : lines) {
-      if (c == '\n') out += '\r';
-      out += c;
-    }
-  } else {
-    out = std::move(lines);
-  }
-
-  std::ofstream file(iniFile, std::ios::binary | std::ios::trunc);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) throw SettingWriteError(iniFile);
 }
 
 bool WindowSetting::ReadOnce() {
@@ -120,7 +117,7 @@ std::optional<std::string> WindowSetting::SaveOnce() {
   if (!read_ || saved_) return std::nullopt;
   saved_ = true;
   try {
-    WriteSetting(iniFile_, *read_);
+    WriteSetting(iniFile_);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }

@@ -6,15 +6,27 @@
 // quarrowbol=<folder followed by two characters>   read when the window is first shown
 // Version=0                                        written with it when the window closes
 //
-// The file is read and written the way the system's INI functions do it: sections and keys without regard
-// to case, a value enclosed in double quotes loses them, a missing file, section or key reads as the
-// default, and writing creates the file and keeps every other section and key.
+// The file belongs to the table engine of version 6.xx. It is read the way the system's INI functions
+// read it (ini_text.h): a missing file, section or key reads as the default; on Windows a value that is
+// not UTF-8 is read in the system's ANSI code page, in which the application writes it. Writing changes
+// the "Version" line and no other byte, and writes nothing when that line reads "0" already.
+//
+// A written file is whole or not written: its new content goes to a new file beside it (with its
+// permissions), flushed to the device, which then replaces it. A file whose folder lets no new file be
+// created (the user may change the file but not the folder), or whose owner a new file could not take, is
+// written in place instead: that is the one case in which a failure half-way (a full disk) can cut it.
+//
+// The INI library the programs once used rewrote the whole file from what it had understood: lines that
+// are not "key=value" were lost, blank lines added, spacing changed. So the few lines of parsing and
+// editing are our own.
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "store/table.h"
 
 namespace shell {
 
@@ -24,7 +36,8 @@ struct SettingKey {
   std::string_view defaultValue;
 };
 
-// Every key the programs touch, with its default (the value written for "Version" is its default).
+// Every key the programs touch, with its default. "quarrowbol" is only read; "Version" is written, as
+// its default.
 inline constexpr SettingKey kDestinationSetting{"Databases", "quarrowbol", ""};
 inline constexpr SettingKey kVersionSetting{"Databases", "Version", "0"};
 
@@ -36,16 +49,22 @@ class SettingWriteError : public std::runtime_error {
   explicit SettingWriteError(const std::filesystem::path& file);
 };
 
-// The raw "quarrowbol" value; the default when the file, the section or the key is missing or unreadable.
-std::string ReadDestinationSetting(const std::filesystem::path& iniFile);
+// The file's bytes, or nullopt when it does not exist. Throws store::StoreError when it cannot be read.
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile,
+                                            store::FileSystem& fs = store::FileSystem::System());
+
+// The "quarrowbol" value as UTF-8; the default when the file, the section or the key is missing or the
+// file unreadable.
+std::string ReadDestinationSetting(const std::filesystem::path& iniFile,
+                                   store::FileSystem& fs = store::FileSystem::System());
 
 // The destination folder a setting value stands for: the value less its last two characters.
 std::string PathToFromSetting(std::string_view value);
 
-// Writes "quarrowbol" = value and "Version" = "0" into section "Databases", creating the file when it is
-// missing. Throws SettingWriteError when the file cannot be read back whole or written; a file that
-// exists but cannot be read is never overwritten, so its other sections are not lost.
-void WriteSetting(const std::filesystem::path& iniFile, std::string_view value);
+// Sets "Version" to "0" in section "Databases", creating the file when it is missing; the "quarrowbol"
+// line stays as it is. Throws SettingWriteError when the file cannot be read or written; the file then
+// is as it was (but for a failure while writing in place, see above).
+void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs = store::FileSystem::System());
 
 // The setting as a window keeps it: read when the window first shows, written back once when it closes.
 // A window never shown read nothing, so it writes nothing (an empty value would overwrite the file's).
@@ -55,7 +74,7 @@ class WindowSetting {
   // Reads the file the first time only; true then, with the value in Value().
   bool ReadOnce();
   const std::string& Value() const { return *read_; }
-  // Writes the value read back, the first time only; the failure's text, or nothing.
+  // Writes the setting back (WriteSetting), the first time only; the failure's text, or nothing.
   std::optional<std::string> SaveOnce();
 
  private:

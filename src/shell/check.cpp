@@ -127,6 +127,13 @@ class Checker {
         const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
         auto table = std::make_unique<AdsTable>(*opened, connection);
         Open(*opened, *table, connection.ConnectPath(), writable);
+        if (table->Active() && c->side == plans::Side::kDestination && step.kind == plans::StepKind::kSingleRecordUpdate) {
+          try {
+            table->CheckMemoForAppend();
+          } catch (const store::StoreError& e) {
+            report_.tables.push_back({std::string(c->name), std::string(c->file), "damaged", {e.what()}});
+          }
+        }
         if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
           if (const std::uint64_t held = table->RecordCount(); held > 0) {
             report_.replaced.push_back({std::string(c->name), std::string(c->file), held});

@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
+
 #include "entry/program_entry.h"
 #include "shell/ads_ini.h"
 #include "shell/check.h"
@@ -26,7 +29,7 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.description(std::string(plan.applicationTitle) +
                   "\n\nWithout arguments the program opens its window. With --from it converts on the "
                   "terminal:\nexit status 0 when every table was converted, 1 when the run failed, 2 for a "
-                  "usage error.");
+                  "usage error, 3 when every table was converted but the output could not all be written.");
   app.set_help_flag();
   app.add_flag("-h,--help", options.help, "Displays help on commandline options.");
   app.add_flag("-v,--version", options.version, "Displays version information.");
@@ -37,7 +40,7 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
       ->option_text("<FILE>");
   app.add_flag("--check", options.check,
                "Change nothing: report every problem a conversion would meet (exit status 0 when it would "
-               "complete, 1 otherwise).");
+               "complete, 1 otherwise, 3 when it would complete but the report could not all be written).");
   app.add_flag("--ignore-release", options.ignoreRelease,
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
@@ -147,7 +150,44 @@ std::filesystem::path SettingsFile(const ProgramOptions& options) {
   return options.settings ? store::PathFromUtf8(*options.settings) : DefaultSettingsFile();
 }
 
+namespace {
+
+// Why what was printed on `stream` did not all arrive, or nothing. The stream's error indicator stays set
+// from the first write that failed, so every write is seen here, however early it failed.
+std::optional<std::string> Unwritten(std::FILE* stream, bool closedAtStart, std::string_view name) {
+  if (closedAtStart) return std::string(name) + " was closed when the program started";
+  errno = 0;
+  const bool flushed = std::fflush(stream) == 0;
+  if (flushed && !std::ferror(stream)) return std::nullopt;
+  // The reason is known when this last flush fails too; an earlier failure may have taken it along.
+  if (errno == 0) return "a write to " + std::string(name) + " failed";
+  return std::string(name) + ": " + std::strerror(errno);
+}
+
+// `done`: what a status of 0 stands for, when it stands for more than the output itself.
+int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
+                std::string& done);
+
+}  // namespace
+
 int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal) {
+  std::string done;
+  const int status = RunAndPrint(plan, args, terminal, done);
+  const std::optional<std::string> lost = Unwritten(terminal.out, terminal.outClosed, "standard output");
+  const std::optional<std::string> lostErr = Unwritten(terminal.err, terminal.errClosed, "standard error");
+  if (!lost && !lostErr) return status;
+  if (!lostErr) {
+    std::fprintf(terminal.err, "%s: the output could not all be written (%s)%s\n", std::string(plan.program).c_str(),
+                 lost->c_str(), status == kExitCompleted && !done.empty() ? ("; " + done).c_str() : "");
+    std::fflush(terminal.err);
+  }
+  return status == kExitCompleted ? kExitOutputLost : status;
+}
+
+namespace {
+
+int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
+                std::string& done) {
   ProgramOptions options;
   try {
     options = ParseArguments(plan, args);
@@ -175,7 +215,10 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
+  done = options.check ? "the check found nothing that would stop a run" : "every table was converted";
   return RunOnTerminal(plan, options, terminal);
 }
+
+}  // namespace
 
 }  // namespace shell

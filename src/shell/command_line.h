@@ -10,7 +10,8 @@
 //   upgrade5x --help | --version
 //
 // Exit status of a terminal run (or check): 0 when the run reached (would reach) its completion, 1 when it failed or its open check
-// failed, 2 for a usage error.
+// failed, 2 for a usage error, 3 when it would be 0 but what the program printed could not all be written
+// (an output closed, full, or a pipe whose reader has gone): the run itself is never cut short by that.
 
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@ namespace shell {
 inline constexpr int kExitCompleted = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOutputLost = 3;
 
 // Names an ads.ini other than the default; meant for tests. --settings wins over it.
 inline constexpr char kSettingsEnvironmentVariable[] = "UPGRADE_ADS_INI";
@@ -68,9 +70,12 @@ struct Terminal {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
   bool barOnErr = false;  // draw a progress bar on `err` (only when it is a terminal)
+  bool outClosed = false;  // `out` was closed when the program started (entry::StandardStreams)
+  bool errClosed = false;
 };
 
-// Everything but the window: help, version, usage errors, and the run on the terminal. Returns the exit status.
+// Everything but the window: help, version, usage errors, and the run on the terminal. Returns the exit
+// status; when output was lost, says so on `err` (if it can) and gives kExitOutputLost instead of 0.
 int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal);
 
 }  // namespace shell

@@ -44,6 +44,11 @@ bool Conversion::OpeningPhaseFailed() {
   try {
     for (const plans::Step& step : plan_.steps) OpenStepTables(step);
     for (const plans::Step& step : plan_.steps) RequireAssignedColumns(step);
+    // A memo file the run keeps and appends to must be fit to take a blob; a table the run empties starts
+    // its memo file afresh, so damage there stops nothing.
+    for (const plans::Step& step : plan_.steps) {
+      if (step.kind == plans::StepKind::kSingleRecordUpdate) table(*step.destination).CheckMemoForAppend();
+    }
     if (release.Other() && options_.refuseOtherRelease) {
       refusedForRelease = true;
       throw OpeningRefusal("The folder " + from_.ConnectPath() + " holds the tables of release " + release.Releases() +

@@ -192,7 +192,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
       for (const std::string& name : files.ListFolder(copy)) files.Remove(copy / store::PathFromUtf8(name));
-      files.Remove(copy);
+      files.RemoveFolder(copy);
     } catch (const std::exception&) {
     }
     throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(copy) + ": " + e.what());

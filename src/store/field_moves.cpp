@@ -198,6 +198,7 @@ void FieldMoves::AskAbout(const std::byte* in, const Field* doubles, std::size_t
 void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& progress) {
   Table::Impl& to = destination_;
   to.RequireWritable("take new records");
+  to.BeforeMemoGrows();
   to.BeforeRecordsChange();
   for (std::uint64_t n = 0; n < limit && !source_.eof; ++n) {
     to.StartNewRecord(&startParts_);

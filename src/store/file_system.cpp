@@ -27,10 +27,10 @@ bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
   return created;
 }
 
-void FileSystem::Remove(const std::filesystem::path& file) {
+void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  std::filesystem::remove(file, ec);
-  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove '" + Utf8(file) + "': " + ec.message());
+  std::filesystem::remove(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + Utf8(folder) + "': " + ec.message());
 }
 
 }  // namespace store

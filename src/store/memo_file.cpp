@@ -26,15 +26,39 @@ MemoFile::MemoFile(std::unique_ptr<File> file, std::filesystem::path path, std::
             std::to_string(memo::kMaxBlockSize) + " expected)");
   }
   blockSize_ = header.blockSize;
+  headerNextFree_ = header.nextFreeBlock;
   flushedNextFree_ = nextFree_ = AppendBlock();
 }
 
 std::uint32_t MemoFile::AppendBlock() const {
-  // Past every byte of the file: blocks in use below a damaged next free block stay untouched. A block
-  // number beyond 32 bits is left to Stage, which refuses it.
-  const std::uint64_t end = std::max<std::uint64_t>(memo::BlocksFor(size_, blockSize_), memo::FirstDataBlock(blockSize_));
+  // Past every byte of the file, and never below the header's next free block: blocks in use below a
+  // damaged next free block stay untouched, and one past the end never gets this far (CheckNextFree). A
+  // block number beyond 32 bits is left to Stage, which refuses it.
+  const std::uint64_t end = std::max({std::uint64_t{headerNextFree_}, memo::BlocksFor(size_, blockSize_),
+                                      memo::FirstDataBlock(blockSize_)});
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, std::numeric_limits<std::uint32_t>::max()));
 }
+
+void MemoFile::CheckNextFree() const {
+  const std::uint64_t endBlock = memo::BlocksFor(size_, blockSize_);
+  if (headerNextFree_ > endBlock) {
+    Damaged("its header gives block " + std::to_string(headerNextFree_) + " as the next free one, past the end of the file (" +
+            std::to_string(size_) + " bytes, " + std::to_string(endBlock) + " blocks of " + std::to_string(blockSize_) +
+            " bytes); the file was cut short");
+  }
+}
+
+void MemoFile::CheckClaim(const memo::BlobPointer& pointer, std::string_view where) const {
+  if (pointer.length == 0) return;
+  const std::uint64_t begin = std::uint64_t{pointer.startBlock} * blockSize_;
+  const std::uint64_t end = begin + pointer.length;
+  if (end > size_) {
+    Damaged(std::string(where) + " claims bytes " + std::to_string(begin) + " to " + std::to_string(end) +
+            ", past the end of the memo file (" + std::to_string(size_) + " bytes); the file was cut short");
+  }
+}
+
+void MemoFile::Close() { WithLabel(label_, [&] { file_->Close(); }); }
 
 void MemoFile::Damaged(const std::string& text) const {
   throw StoreError(Kind::kDamaged, Labeled(label_, "the memo file '" + Utf8(path_.filename()) +
@@ -100,13 +124,14 @@ void MemoFile::WriteHeader(std::uint32_t nextFree) {
   std::array<std::byte, 8> raw{};
   memo::MemoHeader{nextFree, blockSize_}.EncodeTo(raw);
   WithLabel(label_, [&] { file_->WriteAt(0, raw); });
+  headerNextFree_ = nextFree;
 }
 
 void MemoFile::Reset() {
   DiscardStaged();
   auto first = static_cast<std::uint32_t>(memo::FirstDataBlock(blockSize_));
   WriteHeader(first);
-  flushedNextFree_ = nextFree_ = first;
+  headerNextFree_ = flushedNextFree_ = nextFree_ = first;
   if (size_ < memo::kHeaderRegionSize) {
     // A short header region (damaged or foreign) is completed so that blob data never overlaps it.
     std::vector<std::byte> zeros(memo::kHeaderRegionSize - size_);

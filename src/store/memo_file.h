@@ -2,10 +2,12 @@
 // A memo file opened with its table. Reading follows blob pointers; writing stages new blobs in memory at
 // the next free blocks and writes them (data first, then the header's next free block) on Flush, so a
 // record is only written after the blobs it points to are on disk.
-// New blobs go to the end of the file (rounded up to a whole block, never into the header region),
-// whatever the header's next free block says: a damaged header can neither make a blob overwrite one in
-// use nor make the file grow by the amount it claims. The block size must be one the format's writers
-// produce (1 to kMaxBlockSize); any other is damage.
+// New blobs go at the larger of the header's next free block and the end of the file (rounded up to a
+// whole block, never into the header region). A file that was not emptied takes them only once nothing
+// lies claimed past its end (CheckNextFree here, CheckClaim for every record's blob by the table): a file
+// cut short would otherwise take a new blob on bytes that a record's blob claims. A next free block below
+// the end is no such damage: the blocks from there on stay untouched. The block size must be one the
+// format's writers produce (1 to kMaxBlockSize); any other is damage.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +52,12 @@ class MemoFile {
   void DiscardStaged();
   // Empties the file: header only, next free block back to the first data block, block size kept.
   void Reset();
+  // Damage (StoreError kDamaged) when the header's next free block lies past the end of the file.
+  void CheckNextFree() const;
+  // Damage when the blob `pointer` claims bytes past the end of the file; `where` names the field.
+  void CheckClaim(const memo::BlobPointer& pointer, std::string_view where) const;
+  // Closes the file (File::Close).
+  void Close();
 
  private:
   [[noreturn]] void Damaged(const std::string& text) const;
@@ -62,6 +70,7 @@ class MemoFile {
   std::string label_;
   std::uint64_t size_ = 0;
   std::uint32_t blockSize_ = 0;
+  std::uint32_t headerNextFree_ = 0;   // as the header says on disk
   std::uint32_t flushedNextFree_ = 0;  // next free block as written in the header
   std::uint32_t nextFree_ = 0;         // next free block once staged blobs are flushed
   std::vector<std::byte> staged_;      // bytes from flushedNextFree_ * blockSize_ on

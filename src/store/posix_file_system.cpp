@@ -4,6 +4,7 @@
 // Only regular files are tables: a path naming a pipe, a device or a folder is refused, and the open that
 // finds out never waits (a pipe without a writer would otherwise hold the run forever).
 // Sync() is fdatasync(): the data and the size reach the device, which is what makes a stored record final.
+// A rename is final once the folder holding it is flushed (fsync of the folder), so Rename and Replace do so.
 // A write past the file size limit (ulimit -f) fails with EFBIG like a full disk, rather than ending the
 // process with SIGXFSZ: the posix file system ignores that signal from its first use on.
 
@@ -26,7 +27,9 @@ namespace {
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override { ::close(fd_); }  // closing releases the lock
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
 
   std::uint64_t Size() override {
     struct stat st;
@@ -78,6 +81,14 @@ class PosixFile : public File {
       rc = ::fdatasync(fd_);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) Fail("cannot write", errno);
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    // The descriptor is released whatever close() returns; retrying could close one opened since.
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) Fail("cannot close", errno);
   }
 
  private:
@@ -176,23 +187,92 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
   return names;
 }
 
+// Makes the entries of `folder` (a rename into it, a file created in it) survive a loss of power.
+void FileSystem::SyncFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+  int fd;
+  do {
+    fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  int rc = fd < 0 ? -1 : 0;
+  if (fd >= 0) {
+    do {
+      rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+  }
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  // A file system that cannot flush a folder says EINVAL: it has nothing more to offer.
+  if (rc != 0 && error != EINVAL) {
+    throw StoreError(StoreError::Kind::kIO, "cannot write the folder '" + where.string() + "': " + OsReason(error));
+  }
+}
+
 void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw StoreError(StoreError::Kind::kIO,
                      "cannot rename '" + from.string() + "' to '" + to.string() + "': " + OsReason(errno));
   }
+  SyncFolder(to.parent_path());
+  if (from.parent_path() != to.parent_path()) SyncFolder(from.parent_path());
 }
 
-void FileSystem::SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw StoreError(StoreError::Kind::kIO, "cannot open the folder '" + folder.string() + "': " + OsReason(errno));
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  const int error = errno;
-  ::close(fd);
-  if (rc != 0) throw StoreError(StoreError::Kind::kIO, "cannot write the folder '" + folder.string() + "': " + OsReason(error));
+std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+  struct stat target;
+  const bool exists = ::stat(file.c_str(), &target) == 0;
+  if (!exists && errno != ENOENT) {
+    throw StoreError(StoreError::Kind::kIO, "cannot read the state of '" + file.string() + "': " + OsReason(errno));
+  }
+  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = file;
+    candidate += (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".new";
+    int fd;
+    do {
+      fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EEXIST) continue;
+      if (error == EACCES || error == EPERM || error == EROFS) return std::nullopt;
+      throw StoreError(StoreError::Kind::kIO, "cannot create '" + candidate.string() + "': " + OsReason(error));
+    }
+    auto dropped = [&](int error) {
+      ::close(fd);
+      ::unlink(candidate.c_str());
+      return error;
+    };
+    if (exists) {
+      struct stat made;
+      if (::fstat(fd, &made) != 0) {
+        throw StoreError(StoreError::Kind::kIO, "cannot create '" + candidate.string() + "': " + OsReason(dropped(errno)));
+      }
+      if ((made.st_uid != target.st_uid || made.st_gid != target.st_gid) &&
+          ::fchown(fd, target.st_uid, target.st_gid) != 0) {
+        const int error = dropped(errno);
+        if (error == EPERM) return std::nullopt;  // another user's file: only the file itself can take the change
+        throw StoreError(StoreError::Kind::kIO, "cannot create '" + candidate.string() + "': " + OsReason(error));
+      }
+      if (::fchmod(fd, target.st_mode & 07777) != 0) {
+        throw StoreError(StoreError::Kind::kIO, "cannot create '" + candidate.string() + "': " + OsReason(dropped(errno)));
+      }
+    }
+    return NewFile{candidate, std::make_unique<PosixFile>(fd, candidate)};
+  }
+  throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside '" + file.string() + "': too many left behind");
+}
+
+void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+  if (::rename(replacement.c_str(), file.c_str()) != 0) {
+    throw StoreError(StoreError::Kind::kIO, "cannot replace '" + file.string() + "': " + OsReason(errno));
+  }
+  SyncFolder(file.parent_path());
+}
+
+void FileSystem::Remove(const std::filesystem::path& file) {
+  if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+    throw StoreError(StoreError::Kind::kIO, "cannot remove '" + file.string() + "': " + OsReason(errno));
+  }
 }
 
 FileSystem& FileSystem::System() {

@@ -101,6 +101,10 @@ class File {
   // Returns once every byte written and the file's size are on the device (fdatasync, FlushFileBuffers);
   // throws StoreError(kIO) with the OS reason, as a failed write does. A write is final only after this.
   virtual void Sync() = 0;
+  // Closes the file and releases its lock; throws StoreError(kIO) with the OS reason when the system
+  // reports a failure (a file system may report a failed write only here). The file takes no call after
+  // it, failed or not. The destructor closes a file not closed, and can only drop a failure.
+  virtual void Close() = 0;
 };
 
 class FileSystem {
@@ -113,7 +117,8 @@ class FileSystem {
   // Names of the entries of `folder`; throws StoreError(kNotFound) when the folder does not exist.
   // The defaults use the real file system.
   virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
-  // Renames `from` to `to`, replacing `to`; throws StoreError(kIO) with the OS reason.
+  // Renames `from` to `to`, replacing `to`, and returns once the change is on the device (the folder
+  // flushed on Linux, a write-through move on Windows); throws StoreError(kIO) with the OS reason.
   virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
   // Bytes this process may still write on the file system that holds `folder`; nullopt when the system
   // cannot tell (the run then goes on without the estimate).
@@ -122,10 +127,27 @@ class FileSystem {
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
   // Creates a folder; false when something of that name exists already (nothing is changed then).
   virtual bool CreateFolder(const std::filesystem::path& folder);
-  // Removes a file; throws StoreError(kIO) with the OS reason (a file already gone is no failure).
-  virtual void Remove(const std::filesystem::path& file);
+  // Removes an empty folder; throws StoreError(kIO) with the OS reason.
+  virtual void RemoveFolder(const std::filesystem::path& folder);
   // Makes the folder's entries (files created, renamed or removed in it) survive a loss of power.
   virtual void SyncFolder(const std::filesystem::path& folder);
+
+  // Writing a whole small file all or nothing (settings): its new content goes to a new file beside it,
+  // which then replaces it.
+  struct NewFile {
+    std::filesystem::path path;
+    std::unique_ptr<File> file;  // empty, open for writing
+  };
+  // Creates a new file beside `file` (same folder) with `file`'s permissions when it exists: mode and
+  // owner on Linux (Windows keeps them when the file is replaced). nullopt when the folder does not let
+  // this user create a file, or when the new file cannot take `file`'s owner: only writing `file` in place
+  // is left then. Throws StoreError for any other failure.
+  virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file);
+  // Puts `replacement` (closed) in the place of `file` in one step (rename, ReplaceFileW) and returns once
+  // the change is on the device; `file` may be missing. Throws StoreError(kIO); `file` is then unchanged.
+  virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file);
+  // Removes a file; throws StoreError(kIO), though not for a file that does not exist.
+  virtual void Remove(const std::filesystem::path& file);
   // The real file system of the system the program runs on: POSIX or Win32.
   static FileSystem& System();
 };
@@ -141,9 +163,14 @@ class Table {
   static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
                      FileSystem& fs = FileSystem::System());
 
-  // Writes records still waiting, if any; never throws. Call Flush() first: a failure here can only be
-  // reported on the standard error stream.
+  // Writes records still waiting, if any, and closes the files; never throws. Call Close() first: a
+  // failure here can only be reported on the standard error stream.
   virtual ~Table();
+  // Makes every posted record final (Flush) and closes the table's files, every one of them even when one
+  // fails; the first failure is raised. A failure to close a file the table wrote is a failed write; one
+  // of a file only read is dropped, as it cannot cost any data. The table takes no call after it but
+  // its destruction.
+  void Close();
 
   const std::filesystem::path& path() const;
   const std::vector<ColumnInfo>& columns() const;
@@ -199,6 +226,12 @@ class Table {
   // and the table file flushed to the device (File::Sync). After it returns, what the table holds survives
   // the end of the process and a loss of power. Does nothing for a table opened kShared.
   void Flush();
+
+  // A memo file that is kept, not emptied, takes new blobs at its end: raises StoreError(kDamaged), naming
+  // the table, when its header's next free block or the blob of any live record lies past the end of the
+  // file (a file cut short), where a new blob would overwrite what a record claims. Every append to such
+  // a memo file runs this check first; a table without blob columns passes.
+  void CheckMemoForAppend() const;
 
   // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.
   const std::vector<std::filesystem::path>& MovedIndexFiles() const;

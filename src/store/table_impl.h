@@ -72,6 +72,8 @@ struct Table::Impl {
 
   std::optional<std::uint64_t> deletedSlots;  // counted on demand
   bool indexChecked = false;
+  bool memoChecked = false;  // the memo file may take new blobs (checked, or emptied)
+  bool closed = false;
   std::vector<std::filesystem::path> movedIndexFiles;
   mutable std::string scratch;
 
@@ -118,6 +120,12 @@ struct Table::Impl {
   void RequireWritable(const char* what) const;
   void BeforeRecordsChange();
   std::vector<std::filesystem::path> IndexFiles() const;
+  // Before records are appended or rewritten: a kept memo file must be fit to take new blobs, checked once.
+  void BeforeMemoGrows() {
+    if (memo && !memoChecked) CheckMemoForAppend();
+    memoChecked = true;
+  }
+  void CheckMemoForAppend() const;
   std::span<std::byte> FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter);
   std::span<std::byte> NewRecordPlace() {  // just past the pending records
     if (pending.size() < pendingBytes + header.recordLength) GrowPending();

@@ -176,7 +176,7 @@ Table::Table(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Table::~Table() {
   try {
     // Only records still waiting: a failed Flush() the caller has seen is not repeated here.
-    if (impl_ && impl_->mode == OpenMode::kExclusive && impl_->PendingCount() > 0) Flush();
+    if (impl_ && !impl_->closed && impl_->mode == OpenMode::kExclusive && impl_->PendingCount() > 0) Flush();
   } catch (const std::exception& e) {
     // Callers flush first and report; this is the last chance not to lose the failure without a word.
     std::fprintf(stderr, "%s\n", e.what());

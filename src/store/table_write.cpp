@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "store/coding.h"
@@ -92,6 +93,28 @@ std::vector<Table::HeldFile> Table::Held() const {
   std::vector<HeldFile> held{{impl_->path, impl_->file.get()}};
   if (impl_->memo) held.push_back({impl_->memo->path(), &impl_->memo->file()});
   return held;
+}
+
+void Table::Impl::CheckMemoForAppend() const {
+  if (!memo) return;
+  memo->CheckNextFree();
+  // Read apart from the cursor's chunk, so that the current record stays where it is.
+  std::vector<std::byte> buffer;
+  const std::uint64_t perChunk = std::max<std::uint64_t>(1, kChunkBytes / header.recordLength);
+  for (std::uint64_t slot = 0; slot < header.recordCount; slot += perChunk) {
+    const std::uint64_t count = std::min<std::uint64_t>(perChunk, header.recordCount - slot);
+    buffer.resize(static_cast<std::size_t>(count * header.recordLength));
+    Io([&] { file->ReadAt(RecordOffset(slot), buffer); });
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const auto record = std::span(buffer).subspan(static_cast<std::size_t>(i * header.recordLength), header.recordLength);
+      if (record[0] != format::kLiveFlag && record[0] != format::kLiveWrittenFlag) continue;
+      for (int col : blobColumns) {
+        memo::BlobPointer p;
+        p.DecodeFrom(record.subspan(columns[static_cast<std::size_t>(col)].offset));
+        memo->CheckClaim(p, ColumnLabel(col) + " of record " + std::to_string(slot + i + 1));
+      }
+    }
+  }
 }
 
 std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {
@@ -338,6 +361,7 @@ void Table::Post() {
   Impl& t = *impl_;
   t.RequireWritable("store records");
   if (t.edit == Impl::Edit::kNone) t.Fail(Kind::kUsage, "Post needs StartNew or EditFirst first");
+  t.BeforeMemoGrows();
   t.BeforeRecordsChange();
   if (t.edit == Impl::Edit::kNew) {
     t.edit = Impl::Edit::kNone;
@@ -390,6 +414,7 @@ void Table::Zap() {
   t.WriteHeader();
   t.Io([&] { t.file->Truncate(t.header.dataOffset); });
   if (t.memo) t.memo->Reset();
+  t.memoChecked = true;
   t.deletedSlots = 0;
   t.chunkCount = 0;
   t.cursor = 0;
@@ -429,6 +454,7 @@ void Table::AppendAllFrom(Table& source) {
       from[i] = j;
     }
   }
+  t.BeforeMemoGrows();
   t.BeforeRecordsChange();
 
   std::string blob;
@@ -466,6 +492,37 @@ void Table::AppendAllFrom(Table& source) {
     t.edit = Impl::Edit::kNone;
     t.AppendRecordBuffer();
   }
+}
+
+void Table::CheckMemoForAppend() const { impl_->CheckMemoForAppend(); }
+
+void Table::Close() {
+  Impl& t = *impl_;
+  if (t.closed) return;
+  t.closed = true;
+  const bool wrote = t.mode == OpenMode::kExclusive;
+  std::exception_ptr failure;
+  auto attempt = [&](auto&& step) {
+    try {
+      step();
+    } catch (const StoreError&) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  if (wrote) attempt([&] { Flush(); });
+  // A file only read cannot lose data when its close fails.
+  auto close = [&](auto&& closeFile) {
+    attempt([&] {
+      try {
+        closeFile();
+      } catch (const StoreError&) {
+        if (wrote) throw;
+      }
+    });
+  };
+  if (t.memo) close([&] { t.memo->Close(); });
+  close([&] { t.Io([&] { t.file->Close(); }); });
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Table::Flush() {

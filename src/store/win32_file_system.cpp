@@ -56,7 +56,9 @@ constexpr std::size_t kMaxPiece = 1u << 30;
 class Win32File : public File {
  public:
   Win32File(HANDLE handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
-  ~Win32File() override { ::CloseHandle(handle_); }  // closing ends the sharing restriction
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);  // closing ends the sharing restriction
+  }
 
   std::uint64_t Size() override {
     LARGE_INTEGER size;
@@ -102,6 +104,14 @@ class Win32File : public File {
 
   void Sync() override {
     if (!::FlushFileBuffers(handle_)) Fail("cannot write");
+  }
+
+  void Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    const BOOL closed = ::CloseHandle(handle_);
+    const DWORD error = ::GetLastError();
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!closed) Fail("cannot close", error);
   }
 
  private:
@@ -196,6 +206,54 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
 
 // NTFS keeps a folder's entries in its journal, and renames here are write-through: nothing to flush.
 void FileSystem::SyncFolder(const std::filesystem::path&) {}
+
+std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind. Its permissions come
+  // with the replacement: ReplaceFileW keeps those of the file replaced.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = file;
+    candidate += (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".new";
+    HANDLE handle = ::CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return std::nullopt;
+      throw StoreError(StoreError::Kind::kIO, "cannot create " + Quoted(candidate) + ": " + SystemReason(error));
+    }
+    return NewFile{candidate, std::make_unique<Win32File>(handle, candidate)};
+  }
+  throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside " + Quoted(file) + ": too many left behind");
+}
+
+void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+  auto fail = [&](DWORD error) {
+    throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(error));
+  };
+  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!::MoveFileExW(replacement.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) fail(::GetLastError());
+    return;
+  }
+  // With a backup name, every way ReplaceFileW can fail leaves the old file under its name or the backup's:
+  // without one, one of them leaves no old file at all.
+  std::filesystem::path backup = file;
+  backup += L".old";
+  if (!::ReplaceFileW(file.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                      nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH);
+    fail(error);
+  }
+  ::DeleteFileW(backup.c_str());
+}
+
+void FileSystem::Remove(const std::filesystem::path& file) {
+  if (!::DeleteFileW(file.c_str())) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    throw StoreError(StoreError::Kind::kIO, "cannot remove " + Quoted(file) + ": " + SystemReason(error));
+  }
+}
 
 FileSystem& FileSystem::System() {
   static Win32FileSystem fs;

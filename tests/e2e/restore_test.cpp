@@ -172,6 +172,7 @@ class CopyFailing : public store::FileSystem {
     }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
     void Sync() override { inner_->Sync(); }
+    void Close() override { inner_->Close(); }
 
    private:
     std::unique_ptr<store::File> inner_;

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "plans/plan.h"
 #include "recording_view.h"
+#include "shell/check.h"
 #include "shell/conversion.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
@@ -134,17 +136,24 @@ void RemoveTable(const fs::path& file) {
   fs::remove(fs::path(file).replace_extension(".ADM"));
 }
 
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 Lines Concat(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
 // The real file system, except that flushing one file to the device fails once `armed`: the fault of a
-// disk that accepted the writes into its cache and then could not store them.
+// disk that accepted the writes into its cache and then could not store them. With `atClose`, closing
+// that file fails instead, as a file system that reports a failed write only then does.
 class FailingSyncFileSystem : public store::FileSystem {
  public:
   std::string file;  // file name, compared without regard to case
   bool armed = false;
+  bool atClose = false;
 
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
     return Wrap(store::FileSystem::System().Open(path, mode), path);
@@ -163,16 +172,26 @@ class FailingSyncFileSystem : public store::FileSystem {
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
     void Sync() override {
-      // The table in the 6.xx folder, not its copy made before the run.
-      if (owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file) &&
-          !store::Utf8(path_.parent_path().filename()).starts_with("before-")) {
+      if (Fails() && !owner_.atClose) {
         throw store::StoreError(store::StoreError::Kind::kIO,
                                 "cannot write '" + store::Utf8(path_) + "': " + std::strerror(EIO));
       }
       inner_->Sync();
     }
+    void Close() override {
+      inner_->Close();
+      if (Fails() && owner_.atClose) {
+        throw store::StoreError(store::StoreError::Kind::kIO,
+                                "cannot close '" + store::Utf8(path_) + "': " + std::strerror(EIO));
+      }
+    }
 
    private:
+    // The table in the 6.xx folder, not its copy made before the run.
+    bool Fails() const {
+      return owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file) &&
+             !store::Utf8(path_.parent_path().filename()).starts_with("before-");
+    }
     std::unique_ptr<store::File> inner_;
     FailingSyncFileSystem& owner_;
     fs::path path_;
@@ -609,6 +628,63 @@ TEST_F(RunTest, SingleRecordUpdateChangesOnlyTheFirstRecord) {
     End();
     EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), c.after);
   }
+}
+
+// A failed close of a table the run wrote, when the tables close at the program's end, is reported like a
+// failed write: the data were flushed before, but the user is told all the same.
+TEST_F(RunTest, AFailedCloseIsReported) {
+  for (const char* file : {"ORDERS.ADT", "ORDERS.ADM", "CTL.ADT"}) {
+    SCOPED_TRACE(file);
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    FailingSyncFileSystem files;
+    files.file = file;
+    files.atClose = true;
+    auto& run = Start(MakePlan(kThreeSteps), &files);
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    files.armed = true;
+    EXPECT_FALSE(run.Close());
+    const std::string component = std::string(file).starts_with("ORDERS") ? "ToOrders" : "ToCtl";
+    EXPECT_EQ(view_.lines.back(), ErrorBox(component + ": cannot close '" + (to_ / file).string() + "': " +
+                                           std::strerror(EIO) + "."));
+    End();
+  }
+}
+
+// The single-record update keeps its destination's memo file. One cut short, with its header's next free
+// block still past the new end, would take the new blob on bytes the second record's blob claims: the run
+// finds the damage before it changes anything, names the table, and writes nothing; the check says so too.
+TEST_F(RunTest, AKeptMemoFileCutShortIsDamageAndStaysAsItWas) {
+  static constexpr Column kLogo[] = {{1, "Company", ftString, 10}, {2, "Logo", ftBlob, 10}};
+  static constexpr AssignRun kLogoRuns[] = {Src(1, 2, 1)};
+  static const TableComponent kFromLogo{"FromLogo", Side::kSource, "LOGO.ADT", kLogo};
+  static const TableComponent kToLogo{"ToLogo", Side::kDestination, "LOGO.ADT", kLogo};
+  static const Step kLogoOnly[] = {
+      {&kFromLogo, &kToLogo, StepKind::kSingleRecordUpdate, kLogoRuns, "LOGO File Converted", 50},
+  };
+  runtest::CreateTable(from_ / "LOGO.ADT", kLogo, {"Acme|new logo"});
+  // Blobs of 16 bytes at bytes 1024 and 1040: the file ends at 1056, block 132, its next free one.
+  runtest::CreateTable(to_ / "LOGO.ADT", kLogo, {"Old|AAAAAAAAAAAAAAAA", "Two|BBBBBBBBBBBBBBBB"});
+  const fs::path memo = to_ / "LOGO.ADM";
+  ASSERT_EQ(fs::file_size(memo), 1056u);
+  fs::resize_file(memo, 1044);
+  const auto tableBefore = FileBytes(to_ / "LOGO.ADT");
+  const auto memoBefore = FileBytes(memo);
+
+  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string());
+  ASSERT_EQ(check.tables.size(), 1u);
+  EXPECT_EQ(check.tables[0].what, "damaged");
+  EXPECT_FALSE(check.Ready());
+  auto& run = Start(MakePlan(kLogoOnly));
+  EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
+  EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1",
+                                ErrorBox("ToLogo: the memo file 'LOGO.ADM' is damaged: its header gives block 132 as "
+                                         "the next free one, past the end of the file (1044 bytes, 131 blocks of 8 "
+                                         "bytes); the file was cut short.")}));
+  End();
+  EXPECT_EQ(FileBytes(to_ / "LOGO.ADT"), tableBefore);
+  EXPECT_EQ(FileBytes(memo), memoBefore);
 }
 
 TEST(WithFullStop, AddsOneAfterCharactersAboveTheFullStop) {

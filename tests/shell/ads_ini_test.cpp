@@ -1,40 +1,45 @@
-// The ads.ini setting without the window: reading, the two characters removed, writing back.
+// The ads.ini setting without the window: reading, the two characters removed, and writing back the one
+// line that changes, byte for byte, whole or not at all.
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "../store/mem_fs.h"
 #include "shell/ads_ini.h"
+#include "shell/ini_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class AdsIni : public ::testing::Test {
- protected:
-  fs::path dir;
-  fs::path ini;
+#ifdef _WIN32
+const std::string kNewLine = "\r\n";
+#else
+const std::string kNewLine = "\n";
+#endif
 
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ads_ini_test_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ini = dir / "ads.ini";
-  }
-  void TearDown() override { fs::remove_all(dir); }
+const fs::path kIni = "/app/ads.ini";
+const fs::path kNewFile = "/app/ads.ini.new";
 
-  void Write(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
-  std::string Read() {
-    std::ifstream in(ini, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-};
+std::vector<std::byte> Bytes(std::string_view text) {
+  const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
+  return {bytes.begin(), bytes.end()};
+}
+std::string Text(const std::vector<std::byte>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 TEST(PathToFromSetting, DropsTheLastTwoCharacters) {
   struct Case {
@@ -56,7 +61,7 @@ TEST(PathToFromSetting, DropsTheLastTwoCharacters) {
   }
 }
 
-TEST_F(AdsIni, ReadsTheValueTheWayTheSystemReadsIniFiles) {
+TEST(AdsIniRead, ReadsTheValueTheWayTheSystemReadsIniFiles) {
   struct Case {
     const char* name;
     std::string file;
@@ -66,9 +71,15 @@ TEST_F(AdsIni, ReadsTheValueTheWayTheSystemReadsIniFiles) {
       {"plain", "[Databases]\nquarrowbol=C:\\BOL6\\data\\;1\n", "C:\\BOL6\\data\\;1"},
       {"CR LF", "[Databases]\r\nquarrowbol=abc\r\n", "abc"},
       {"case of section and key", "[dAtAbAsEs]\nQUARROWBOL=abc\n", "abc"},
-      {"blanks around", "[Databases]\n  quarrowbol  =  abc  \n", "abc"},
-      {"quoted", "[Databases]\nquarrowbol=\"abc \"\n", "abc "},
+      {"blanks around", "  [ Databases ]  \n \t quarrowbol  =  abc  \n", "abc"},
+      {"double quotes", "[Databases]\nquarrowbol=\"abc \"\n", "abc "},
+      {"single quotes", "[Databases]\nquarrowbol='abc'\n", "abc"},
+      {"one quote only", "[Databases]\nquarrowbol=\"abc\n", "\"abc"},
       {"among others", "[A]\nquarrowbol=no\n[Databases]\nx=1\nquarrowbol=yes\n[B]\n", "yes"},
+      {"header with a comment", "[Databases] ; the engine's\nquarrowbol=abc\n", "abc"},
+      {"the first of two keys", "[Databases]\nquarrowbol=first\nQuarrowbol=second\n", "first"},
+      {"the first of two sections", "[databases]\nx=1\n[DATABASES]\nquarrowbol=second\n", ""},
+      {"comments are no keys", "[Databases]\n;quarrowbol=a\n#quarrowbol=b\nquarrowbol=c\n", "c"},
       {"UTF-8 signature", "\xEF\xBB\xBF[Databases]\nquarrowbol=abc\n", "abc"},
       {"no section", "quarrowbol=abc\n", ""},
       {"no key", "[Databases]\nVersion=0\n", ""},
@@ -77,56 +88,228 @@ TEST_F(AdsIni, ReadsTheValueTheWayTheSystemReadsIniFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(c.file);
-    EXPECT_EQ(shell::ReadDestinationSetting(ini), c.value);
+    testing_store::MemFileSystem files;
+    files.Put(kIni, Bytes(c.file));
+    EXPECT_EQ(shell::ReadDestinationSetting(kIni, files), c.value);
   }
-  fs::remove(ini);
-  EXPECT_EQ(shell::ReadDestinationSetting(ini), "");
+  testing_store::MemFileSystem empty;
+  EXPECT_EQ(shell::ReadDestinationSetting(kIni, empty), "");
 }
 
-TEST_F(AdsIni, WriteCreatesTheFileWhenMissing) {
-  shell::WriteSetting(ini, "");
-  EXPECT_EQ(Read(), "[Databases]\nquarrowbol=\nVersion=0\n");
+// The application writes the setting in the system's ANSI code page; a UTF-8 value, or any value in a file
+// with a UTF-8 signature, is UTF-8. Linux has no ANSI code page: the bytes are the value there.
+TEST(AdsIniRead, AValueNotInUtf8IsInTheAnsiCodePageOnWindows) {
+  const std::string utf8 = "C:\\Donn\xC3\xA9" "es\\;1";
+#ifdef _WIN32
+  char ansiBytes[64] = {};
+  const int n = ::WideCharToMultiByte(CP_ACP, 0, L"C:\\Donn\u00e9es\\;1", -1, ansiBytes, sizeof ansiBytes, nullptr, nullptr);
+  ASSERT_GT(n, 1);
+  const std::string ansi(ansiBytes);
+  const std::string ansiRead = utf8;
+#else
+  const std::string ansi = "C:\\Donn\xE9" "es\\;1";
+  const std::string ansiRead = ansi;
+#endif
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"ANSI", "[Databases]\r\nquarrowbol=" + ansi + "\r\n", ansiRead},
+      {"UTF-8", "[Databases]\r\nquarrowbol=" + utf8 + "\r\n", utf8},
+      {"UTF-8 signature", "\xEF\xBB\xBF[Databases]\r\nquarrowbol=" + ansi + "\r\n", ansi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_store::MemFileSystem files;
+    files.Put(kIni, Bytes(c.file));
+    EXPECT_EQ(shell::ReadDestinationSetting(kIni, files), c.value);
+    // Writing back leaves the value's bytes as they were.
+    shell::WriteSetting(kIni, files);
+    EXPECT_EQ(Text(files.Bytes(kIni)), c.file + "Version=0\r\n");
+  }
 }
 
-TEST_F(AdsIni, WriteKeepsEverythingElse) {
-  // The file is rewritten whole (blank lines may move), but every line of it survives, in its order, with
-  // its own line ends; the two keys keep the case the file gave them.
-  Write("; engine\r\n[Server]\r\nPort=6262\r\n\r\n[DATABASES]\r\nQuarrowBol=old\r\nother=1\r\nversion=5\r\n");
-  shell::WriteSetting(ini, "C:\\x\\;1");
-  std::string text = Read();
-  const auto lineEnds = std::count(text.begin(), text.end(), '\n');
-  EXPECT_EQ(std::erase(text, '\r'), static_cast<std::size_t>(lineEnds));
-  while (text.find("\n\n") != std::string::npos) text.replace(text.find("\n\n"), 2, "\n");
-  EXPECT_EQ(text, "; engine\n[Server]\nPort=6262\n[DATABASES]\nQuarrowBol=C:\\x\\;1\nother=1\nversion=0\n");
-  EXPECT_EQ(shell::ReadDestinationSetting(ini), "C:\\x\\;1");
+// Only the "Version" line changes; every other byte of the file stays where it was.
+TEST(AdsIniWrite, ChangesTheVersionLineAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "[Databases]" + kNewLine + "Version=0" + kNewLine},
+      {"an empty file", "", "[Databases]" + kNewLine + "Version=0" + kNewLine},
+      {"comments, odd lines, other sections, LF",
+       "; engine settings\n[Server]\nPort = 6262\njust some words\n\n[Databases]\nquarrowbol = C:\\BOL6\\data\\;1\n\n"
+       "[Other]\nVersion=7\n",
+       "; engine settings\n[Server]\nPort = 6262\njust some words\n\n[Databases]\nquarrowbol = C:\\BOL6\\data\\;1\n"
+       "Version=0\n\n[Other]\nVersion=7\n"},
+      {"CR LF, spacing kept", "[Databases]\r\nquarrowbol=x;1\r\n  version =  5  \r\n[B]\r\n",
+       "[Databases]\r\nquarrowbol=x;1\r\n  version =  0  \r\n[B]\r\n"},
+      {"an empty value", "[Databases]\nVersion=\n", "[Databases]\nVersion=0\n"},
+      {"section missing, last line without its end", "[Server]\r\nPort=1", "[Server]\r\nPort=1\r\n[Databases]\r\nVersion=0\r\n"},
+      {"key missing, last line without its end", "[Databases]\nquarrowbol=a", "[Databases]\nquarrowbol=a\nVersion=0\n"},
+      {"the first of duplicate keys", "[Databases]\nVersion=3\nVersion=4\n", "[Databases]\nVersion=0\nVersion=4\n"},
+      {"the first of sections differing only in case", "[databases]\nquarrowbol=a\n[DATABASES]\nVersion=9\n",
+       "[databases]\nquarrowbol=a\nVersion=0\n[DATABASES]\nVersion=9\n"},
+      {"quoted values", "[Databases]\nquarrowbol=\"C:\\x y\\;1\"\nVersion='2'\n",
+       "[Databases]\nquarrowbol=\"C:\\x y\\;1\"\nVersion=0\n"},
+      {"# and ; comments", "[Databases]\n;Version=5\n# Version=6\nquarrowbol=a\n; the end\n\n[B]\n",
+       "[Databases]\n;Version=5\n# Version=6\nquarrowbol=a\n; the end\nVersion=0\n\n[B]\n"},
+      {"a key before any section", "Version=1\n[Databases]\n", "Version=1\n[Databases]\nVersion=0\n"},
+      {"non-ASCII bytes", "[Databases]\r\nquarrowbol=C:\\Donn\xE9" "es \xD0\xB4\\;1\r\nVersion=\xC3\xA4\r\n",
+       "[Databases]\r\nquarrowbol=C:\\Donn\xE9" "es \xD0\xB4\\;1\r\nVersion=0\r\n"},
+      {"UTF-8 signature", "\xEF\xBB\xBF[Databases]\r\nquarrowbol=a\r\n", "\xEF\xBB\xBF[Databases]\r\nquarrowbol=a\r\nVersion=0\r\n"},
+      {"the file's first line end counts", "[A]\r\nx=1\n", "[A]\r\nx=1\n[Databases]\r\nVersion=0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_store::MemFileSystem files;
+    if (c.before) files.Put(kIni, Bytes(*c.before));
+    const std::string setting = shell::ReadDestinationSetting(kIni, files);
+    shell::WriteSetting(kIni, files);
+    EXPECT_EQ(Text(files.Bytes(kIni)), c.after);
+    EXPECT_FALSE(files.Exists(kNewFile));
+    // Read again, the file gives the same setting, and "0" for the line written.
+    EXPECT_EQ(shell::ReadDestinationSetting(kIni, files), setting);
+    EXPECT_EQ(shell::ini::Find(c.after, "Databases", "Version"), "0");
+  }
 }
 
-TEST_F(AdsIni, AValueReadIsWrittenBackByteForByteWithTheFilesLineEnds) {
-  // UTF-8 and a single-byte code page alike: the bytes are the value; CR LF stays one CR LF per line.
-  for (const std::string& value : {std::string("C:\\Donn\xC3\xA9" "es \xD0\xB4\\;1"), std::string("C:\\Donn\xE9" "es\\;1")}) {
-    for (const std::string& end : {std::string("\r\n"), std::string("\n")}) {
-      Write("[Databases]" + end + "quarrowbol=" + value + end);
-      const std::string read = shell::ReadDestinationSetting(ini);
-      EXPECT_EQ(read, value);
-      shell::WriteSetting(ini, read);
-      EXPECT_EQ(Read(), "[Databases]" + end + "quarrowbol=" + value + end + "Version=0" + end);
+TEST(AdsIniWrite, AFileThatReadsVersionZeroIsNotWritten) {
+  for (const std::string text : {"[Databases]\nVersion=0\n", "[DATABASES]\r\nversion = \"0\"  \r\nquarrowbol=x", "[Databases]\nVersion='0'"}) {
+    SCOPED_TRACE(text);
+    testing_store::MemFileSystem files;
+    files.Put(kIni, Bytes(text));
+    files.failAllWrites = true;  // any write would fail the call
+    shell::WriteSetting(kIni, files);
+    EXPECT_EQ(Text(files.Bytes(kIni)), text);
+    EXPECT_EQ(files.Writes(kIni), 0u);
+  }
+}
+
+// A write that fails at any point leaves the old file byte for byte, and the failure is the window's text.
+TEST(AdsIniWrite, AFailureLeavesTheOldFileWhole) {
+  const std::string before = "; kept\r\n[Databases]\r\nquarrowbol=C:\\BOL6\\data\\;1\r\nVersion=5\r\n";
+  struct Case {
+    const char* name;
+    void (*fault)(testing_store::MemFileSystem&);
+  };
+  const Case cases[] = {
+      {"a full disk", [](testing_store::MemFileSystem& f) { f.capacity = f.TotalBytes() + 4; }},
+      {"a failed flush", [](testing_store::MemFileSystem& f) { f.failSyncOf = kNewFile; }},
+      {"a failed close", [](testing_store::MemFileSystem& f) { f.failCloseOf = kNewFile; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_store::MemFileSystem files;
+    files.Put(kIni, Bytes(before));
+    c.fault(files);
+    try {
+      shell::WriteSetting(kIni, files);
+      ADD_FAILURE() << "no failure";
+    } catch (const shell::SettingWriteError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + fs::absolute(kIni).string());
     }
+    EXPECT_EQ(Text(files.Bytes(kIni)), before);
+    EXPECT_FALSE(files.Exists(kNewFile));
   }
 }
 
-TEST_F(AdsIni, WriteFailureNamesTheFullPath) {
+// Where the folder lets no new file be made but the file may be changed, it is changed in place.
+TEST(AdsIniWrite, AFolderThatRefusesNewFilesIsWrittenInPlace) {
+  testing_store::MemFileSystem files;
+  files.refuseNewFilesIn = kIni.parent_path();
+  files.Put(kIni, Bytes("[Databases]\nquarrowbol=abc\nVersion=12345\n"));
+  shell::WriteSetting(kIni, files);
+  EXPECT_EQ(Text(files.Bytes(kIni)), "[Databases]\nquarrowbol=abc\nVersion=0\n");
+
+  testing_store::MemFileSystem noFile;
+  noFile.refuseNewFilesIn = kIni.parent_path();
+  EXPECT_THROW(shell::WriteSetting(kIni, noFile), shell::SettingWriteError);
+  EXPECT_FALSE(noFile.Exists(kIni));
+}
+
+class AdsIniOnDisk : public ::testing::Test {
+ protected:
+  fs::path dir = fs::temp_directory_path() / ("ads_ini_test_" + std::to_string(::getpid()));
+  fs::path ini = dir / "ads.ini";
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
+  std::string Read() {
+    std::ifstream in(ini, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
+  Write("[Databases]\r\nquarrowbol=abc\r\n");
+  shell::WriteSetting(ini);
+  EXPECT_EQ(Read(), "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // nothing left beside it
+
+  fs::remove(ini);
   fs::create_directories(ini);  // a folder where the file should be
   fs::current_path(dir);
   try {
-    shell::WriteSetting("ads.ini", "abc");
-    FAIL() << "no failure";
+    shell::WriteSetting("ads.ini");
+    ADD_FAILURE() << "no failure";
   } catch (const shell::SettingWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "ads.ini").string());
   }
   EXPECT_TRUE(fs::is_directory(ini));
-  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini", "abc"), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini"), shell::SettingWriteError);
   fs::current_path(fs::temp_directory_path());  // Windows removes no folder that is some program's current one
 }
+
+#ifndef _WIN32
+// The file that replaces the old one takes its mode and owner; a file the user may not change is not
+// replaced, and one whose folder refuses new files is written in place.
+TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
+  Write("[Databases]\nquarrowbol=abc\n");
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  shell::WriteSetting(ini);
+  EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
+  if (::geteuid() == 0) {
+    // Another user's file stays that user's.
+    Write("[Databases]\nquarrowbol=abc\n");
+    ASSERT_EQ(::chown(ini.c_str(), 4321, 4322), 0);
+    shell::WriteSetting(ini);
+    struct stat st{};
+    ::stat(ini.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
+    GTEST_SKIP() << "root may write where the permissions say no";
+  }
+
+  const std::string before = "[Databases]\nquarrowbol=abc\nVersion=1\n";
+  Write(before);
+  fs::permissions(ini, fs::perms::owner_read);
+  EXPECT_THROW(shell::WriteSetting(ini), shell::SettingWriteError);
+  EXPECT_EQ(Read(), before);
+
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  struct stat old{};
+  ::stat(ini.c_str(), &old);
+  shell::WriteSetting(ini);
+  EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
+  struct stat now{};
+  ::stat(ini.c_str(), &now);
+  EXPECT_EQ(now.st_ino, old.st_ino);  // the same file, written in place
+}
+#endif
 
 }  // namespace

@@ -166,45 +166,88 @@ TEST_F(StoreDamage, EachBrokenFieldHasItsMessage) {
   }
 }
 
-// Whatever the memo header's next free block says, a new blob goes past every byte of the file: it never
-// overwrites a blob in use or the header, and the file grows by the blob, not by what the header claims.
-TEST_F(StoreDamage, MemoNextFreeBlockNeverLeadsANewBlobAstray) {
+// A memo file that is kept takes a new blob past every byte of the file, wherever its header's next free
+// block lies below that: the blob never overwrites one in use or the header, and the file grows by the
+// blob alone. A next free block or a record's blob past the end of the file (a file cut short) is damage:
+// a new blob there would land on bytes a record claims, so nothing is written at all.
+TEST_F(StoreDamage, AKeptMemoFileTakesNewBlobsOnlyPastEveryClaimedByte) {
+  // Three blobs of 20 bytes at blocks 128, 131 and 134: the file ends at byte 1092, in block 136.
   struct Case {
     const char* name;
     std::uint32_t nextFree;
+    std::size_t cutTo = 0;  // the memo file's new length, 0 to keep it
+    std::string damage = {};
   };
   const Case cases[] = {
       {"zero", 0},
       {"inside the header region", 5},
       {"below the blobs in use", 129},
-      {"far past the end of the file", 0x7FFFFFF0u},
-      {"the last block number", 0xFFFFFFFFu},
+      {"the end of the file", 137},
+      {"one block past the end of the file", 138, 0,
+       "its header gives block 138 as the next free one, past the end of the file (1092 bytes, 137 blocks of 8 "
+       "bytes); the file was cut short"},
+      {"the last block number", 0xFFFFFFFFu, 0,
+       "its header gives block 4294967295 as the next free one, past the end of the file (1092 bytes, 137 blocks "
+       "of 8 bytes); the file was cut short"},
+      {"cut inside a blob, the next free block as it was", 137, 1080,
+       "its header gives block 137 as the next free one, past the end of the file (1080 bytes, 135 blocks of 8 "
+       "bytes); the file was cut short"},
+      {"cut inside a blob, the next free block at the end", 135, 1080,
+       "column 13 'Note' of record 3 claims bytes 1072 to 1092, past the end of the memo file (1080 bytes); the file "
+       "was cut short"},
   };
   const auto memo = fs.Bytes(kMemo);
+  ASSERT_EQ(memo.size(), 1092u);
   const std::string added(30, 'n');
+  const std::string old(20, 'm');
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs.Bytes(kFile) = good;
-    fs.Bytes(kMemo) = memo;
-    store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(0), c.nextFree);
-    {
-      auto t = Open();
-      t->StartNew();
-      t->SetText(1, "new");
-      t->SetBlob(12, added);
-      t->Post();
-      t->Flush();
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (edit ? ", first record edited" : ", record appended"));
+      fs.Bytes(kFile) = good;
+      fs.Bytes(kMemo) = memo;
+      if (c.cutTo != 0) fs.Bytes(kMemo).resize(c.cutTo);
+      store::coding::EncodeBigEndian32(std::span(fs.Bytes(kMemo)).subspan(0), c.nextFree);
+      const auto memoBefore = fs.Bytes(kMemo);
+      auto store = [&] {
+        auto t = Open();
+        edit ? t->EditFirst() : t->StartNew();
+        t->SetBlob(12, added);
+        t->Post();
+        t->Close();
+      };
+      if (!c.damage.empty()) {
+        const std::string message = "ALL: the memo file 'ALL.ADM' is damaged: " + c.damage;
+        try {
+          store();
+          ADD_FAILURE() << "no failure";
+        } catch (const StoreError& e) {
+          EXPECT_EQ(e.kind(), StoreError::Kind::kDamaged);
+          EXPECT_EQ(std::string(e.what()), message);
+        }
+        EXPECT_EQ(fs.Bytes(kFile), good);
+        EXPECT_EQ(fs.Bytes(kMemo), memoBefore);
+        // The same check, asked before anything changes (a table open for reading will do).
+        try {
+          Table::Open(kFolder, "ALL.ADT", OpenMode::kShared, "ALL", fs)->CheckMemoForAppend();
+          ADD_FAILURE() << "no failure";
+        } catch (const StoreError& e) {
+          EXPECT_EQ(std::string(e.what()), message);
+        }
+        continue;
+      }
+      Table::Open(kFolder, "ALL.ADT", OpenMode::kShared, "ALL", fs)->CheckMemoForAppend();
+      store();
+      EXPECT_EQ(fs.Bytes(kMemo).size(), memo.size() + 4 + added.size());  // from the next whole block on
+      EXPECT_TRUE(std::equal(memo.begin() + 8, memo.end(), fs.Bytes(kMemo).begin() + 8));
+      auto t = Table::Open(kFolder, "ALL.ADT", OpenMode::kShared, "ALL", fs);
+      std::vector<std::string> blobs;
+      std::string blob;
+      for (t->First(); !t->Eof(); t->Next()) {
+        t->GetBlob(12, blob);
+        blobs.push_back(blob);
+      }
+      EXPECT_EQ(blobs, edit ? (std::vector<std::string>{added, old, old}) : (std::vector<std::string>{old, old, old, added}));
     }
-    EXPECT_LE(fs.Bytes(kMemo).size(), memo.size() + 8 + added.size());
-    auto t = Table::Open(kFolder, "ALL.ADT", OpenMode::kShared, "ALL", fs);
-    std::vector<std::string> blobs;
-    std::string blob;
-    for (t->First(); !t->Eof(); t->Next()) {
-      t->GetBlob(12, blob);
-      blobs.push_back(blob);
-    }
-    const std::string old(20, 'm');
-    EXPECT_EQ(blobs, (std::vector<std::string>{old, old, old, added}));
   }
 }
 

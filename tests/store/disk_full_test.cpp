@@ -87,20 +87,39 @@ TEST(StoreDiskFull, TableKeepsEveryRecordThatFit) {
   }
 }
 
-// The last moment of a step: records written, then the flush to the device fails. The failure reaches
-// the caller with the file's name and the reason, and the records stay readable.
-TEST(StoreDiskFull, FailedFlushToTheDeviceIsReported) {
+// The last moment of a step: records written, then the flush to the device, or closing a file, fails.
+// The failure reaches the caller with the file's name and the reason, every file is let go all the same,
+// and the records stay readable. A file only read cannot lose data: its failed close is no failure.
+TEST(StoreDiskFull, FailedFlushOrCloseIsReported) {
   MemFileSystem fs;
   Table::Create(kFolder / "S.ADT", std::vector<store::ColumnSpec>{{"Id", store::AdtType::kAutoInc},
                                                                   {"Name", store::AdtType::kCharacter, 26},
                                                                   {"Memo", store::AdtType::kMemo}},
                 fs);
+  std::uint64_t records = 0;
   for (const char* failing : {"S.ADT", "S.ADM"}) {
     SCOPED_TRACE(failing);
     fs.failSyncOf = kFolder / failing;
     Outcome out = PostUntilFull(fs, "S.ADT", 5, 2);
     EXPECT_EQ(out.error, "T: cannot write '" + store::Utf8(kFolder / failing) + "': Input/output error");
     fs.failSyncOf.reset();
+    records += 5;
+
+    fs.failCloseOf = kFolder / failing;
+    auto t = Table::Open(kFolder, "S.ADT", OpenMode::kExclusive, "T", fs);
+    t->StartNew();
+    t->SetBlob(2, "closing");
+    t->Post();
+    try {
+      t->Close();
+      ADD_FAILURE() << "no failure";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(std::string(e.what()), "T: cannot close '" + store::Utf8(kFolder / failing) + "': Input/output error");
+    }
+    records += 1;
+    EXPECT_EQ(Table::Open(kFolder, "S.ADT", OpenMode::kExclusive, "T", fs)->LiveRecordCount(), records);
+    Table::Open(kFolder, "S.ADT", OpenMode::kShared, "T", fs)->Close();
+    fs.failCloseOf.reset();
   }
 }
 

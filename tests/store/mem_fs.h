@@ -35,6 +35,8 @@ class MemFileSystem : public store::FileSystem {
   std::optional<std::uint64_t> capacity;  // total bytes of all files; unset: no limit
   bool failAllWrites = false;
   std::optional<std::filesystem::path> failSyncOf;  // Sync() of this file fails, as a device error would
+  std::optional<std::filesystem::path> failCloseOf;  // Close() of this file fails, as a device error would
+  std::optional<std::filesystem::path> refuseNewFilesIn;  // a folder where CreateBeside finds no permission
 
   std::uint64_t TotalBytes() const {
     std::uint64_t total = 0;
@@ -82,6 +84,17 @@ class MemFileSystem : public store::FileSystem {
     files_[Key(to)] = node;
   }
 
+  std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override {
+    if (refuseNewFilesIn && Key(*refuseNewFilesIn) == Key(file.parent_path())) return std::nullopt;
+    std::filesystem::path path = file;
+    path += ".new";
+    return NewFile{path, Create(path)};
+  }
+  void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override {
+    Rename(replacement, file);
+  }
+  void Remove(const std::filesystem::path& file) override { files_.erase(Key(file)); }
+
  private:
   static std::string Key(const std::filesystem::path& p) { return p.lexically_normal().string(); }
   FileNode& NodeAt(const std::filesystem::path& p) { return *files_.at(Key(p)); }
@@ -90,15 +103,17 @@ class MemFileSystem : public store::FileSystem {
    public:
     MemFile(MemFileSystem& fs, std::shared_ptr<FileNode> node, std::filesystem::path path, store::OpenMode mode)
         : fs_(fs), node_(std::move(node)), path_(std::move(path)), mode_(mode) {}
-    ~MemFile() override {
-      if (mode_ == store::OpenMode::kExclusive) {
-        node_->exclusiveHeld = false;
-      } else {
-        --node_->sharedHolders;
+    ~MemFile() override { Release(); }
+    void Close() override {
+      if (!node_) return;
+      Release();
+      if (fs_.failCloseOf && Key(*fs_.failCloseOf) == Key(path_)) {
+        throw store::StoreError(store::StoreError::Kind::kIO, "cannot close '" + path_.string() + "': Input/output error");
       }
     }
-    std::uint64_t Size() override { return node_->bytes.size(); }
+    std::uint64_t Size() override { return Node().bytes.size(); }
     void ReadAt(std::uint64_t offset, std::span<std::byte> out) override {
+      Node();
       if (offset + out.size() > node_->bytes.size()) {
         throw store::StoreError(store::StoreError::Kind::kDamaged, "'" + path_.string() + "' ends before byte " +
                                                                        std::to_string(offset + out.size()));
@@ -106,6 +121,7 @@ class MemFileSystem : public store::FileSystem {
       std::copy_n(node_->bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     }
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+      Node();
       if (mode_ != store::OpenMode::kExclusive) Fail("Bad file descriptor");
       std::uint64_t end = offset + data.size();
       std::uint64_t growth = end > node_->bytes.size() ? end - node_->bytes.size() : 0;
@@ -117,6 +133,7 @@ class MemFileSystem : public store::FileSystem {
       ++node_->writes;
     }
     void Truncate(std::uint64_t size) override {
+      Node();
       if (mode_ != store::OpenMode::kExclusive) Fail("Bad file descriptor");
       if (size > node_->bytes.size() && fs_.capacity && fs_.TotalBytes() + (size - node_->bytes.size()) > *fs_.capacity) {
         Fail("No space left on device");
@@ -125,10 +142,24 @@ class MemFileSystem : public store::FileSystem {
       ++node_->writes;
     }
     void Sync() override {
+      Node();
       if (fs_.failSyncOf && Key(*fs_.failSyncOf) == Key(path_)) Fail("Input/output error");
     }
 
    private:
+    FileNode& Node() {
+      if (!node_) Fail("Bad file descriptor");
+      return *node_;
+    }
+    void Release() {
+      if (!node_) return;
+      if (mode_ == store::OpenMode::kExclusive) {
+        node_->exclusiveHeld = false;
+      } else {
+        --node_->sharedHolders;
+      }
+      node_.reset();
+    }
     [[noreturn]] void Fail(const std::string& reason) {
       throw store::StoreError(store::StoreError::Kind::kIO, "cannot write '" + path_.string() + "': " + reason);
     }

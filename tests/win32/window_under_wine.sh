@@ -7,8 +7,8 @@
 #      those the same program's command line writes from the same folders;
 #   4. the completion: upgrade31x shows the "Information" box and keeps the focus on Convert (Tab, Enter
 #      presses Exit); upgrade5x puts the focus on Exit, which Enter, pressed until the program ends, presses;
-#   5. ads.ini holds the value read at the start, whole, and "Version=0".
-# And a program started without ads.ini, closed at once by Alt+F4, leaves the file with the empty setting.
+#   5. ads.ini is as it was, with one line "Version=0" added.
+# And a program started without ads.ini, closed at once by Alt+F4, creates it with "Version=0" alone.
 # usage: window_under_wine.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -94,10 +94,9 @@ check_program() {
   [ "$count" -ge 17 ] || fail "$program: only $count tables to compare"
   cmp -s "$fresh/BOLH.ADT" "$dest/BOLH.ADT" && fail "$program: BOLH.ADT was not filled"
 
-  local ini
-  ini=$(tr -d '\r' <"$app/ads.ini")
-  grep -qxF "quarrowbol=$setting" <<<"$ini" || fail "$program: quarrowbol not kept: $ini"
-  grep -qx "Version=0" <<<"$ini" || fail "$program: no Version=0: $ini"
+  # Byte for byte: the file as it was, and the one line added.
+  printf '[Databases]\r\nquarrowbol=%s\r\nVersion=0\r\n' "$setting" >"$dir/expected.ini"
+  cmp -s "$dir/expected.ini" "$app/ads.ini" || fail "$program: ads.ini after closing: $(cat -A "$app/ads.ini")"
   echo "ok: $program window ($variant)"
 }
 
@@ -113,7 +112,7 @@ check_close_without_setting() {
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program: Alt+F4 did not close the window"; }
   local ini
   ini=$(tr -d '\r' <"$app/ads.ini") || fail "$program: no ads.ini written"
-  [ "$ini" = $'[Databases]\nquarrowbol=\nVersion=0' ] || fail "$program: ads.ini after closing: $ini"
+  [ "$ini" = $'[Databases]\nVersion=0' ] || fail "$program: ads.ini after closing: $ini"
   echo "ok: $program closed by Alt+F4 without ads.ini"
 }
 

@@ -64,11 +64,11 @@ TEST_F(WindowSetting, WithoutAdsIniPathToIsEmptyAndClosingCreatesIt) {
   EXPECT_FALSE(std::filesystem::exists(ini));
   Find<QPushButton>(window, "btnExit")->click();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(ReadFile(ini), "[Databases]\nquarrowbol=\nVersion=0\n");
+  EXPECT_EQ(ReadFile(ini), "[Databases]\nVersion=0\n");
 }
 
 TEST_F(WindowSetting, ClosingWritesBackTheValueReadWhateverTheUserTyped) {
-  // Exit and the close box save alike; other sections and keys stay.
+  // Exit and the close box save alike; every other byte stays.
   for (bool byExitButton : {true, false}) {
     SCOPED_TRACE(byExitButton ? "Exit button" : "close box");
     WriteFile(ini, "; engine settings\n[Databases]\nQUARROWBOL=C:\\BOL6\\data\\;1\nother=kept\n\n[Server]\nport=6262\n");
@@ -82,9 +82,8 @@ TEST_F(WindowSetting, ClosingWritesBackTheValueReadWhateverTheUserTyped) {
     }
     EXPECT_FALSE(window.isVisible());
     const std::string written = ReadFile(ini);
-    EXPECT_NE(written.find("[Databases]\nQUARROWBOL=C:\\BOL6\\data\\;1\nother=kept\nVersion=0\n"), std::string::npos)
-        << written;
-    EXPECT_NE(written.find("[Server]\nport=6262\n"), std::string::npos) << written;
+    EXPECT_EQ(written, "; engine settings\n[Databases]\nQUARROWBOL=C:\\BOL6\\data\\;1\nother=kept\nVersion=0\n\n"
+                       "[Server]\nport=6262\n");
   }
 }
 

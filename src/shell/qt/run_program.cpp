@@ -41,6 +41,7 @@ int OpenWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOpti
 }  // namespace
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv) {
+  const entry::StandardStreams streams = entry::PrepareStandardStreams();
   const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
   if (args.empty() || WantsScreenshot(args)) {
     ProgramOptions options;
@@ -51,7 +52,8 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     }
     return OpenWindow(plan, argc, argv, options);
   }
-  return RunCommandLine(plan, args, Terminal{stdout, stderr, entry::IsTerminal(stderr)});
+  return RunCommandLine(plan, args,
+                        Terminal{stdout, stderr, entry::IsTerminal(stderr), streams.outClosed, streams.errClosed});
 }
 
 }  // namespace shell

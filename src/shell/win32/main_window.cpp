@@ -442,6 +442,9 @@ void MainWindow::Convert() {
 void MainWindow::Close() {
   if (running_ || window_ == nullptr) return;
   SaveSetting(true);
+  // The tables close with the window, so a failure to make their last records final, or to close their
+  // files, is still shown.
+  conversion_.Close();
   ::DestroyWindow(window_);
 }
 

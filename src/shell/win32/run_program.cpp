@@ -11,10 +11,12 @@
 namespace shell {
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv) {
+  const entry::StandardStreams streams = entry::PrepareStandardStreams();
   entry::PrepareConsole();
   const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
   if (args.empty()) return win32::RunWindow(plan, DefaultSettingsFile());
-  return RunCommandLine(plan, args, Terminal{stdout, stderr, entry::IsTerminal(stderr)});
+  return RunCommandLine(plan, args,
+                        Terminal{stdout, stderr, entry::IsTerminal(stderr), streams.outClosed, streams.errClosed});
 }
 
 }  // namespace shell
