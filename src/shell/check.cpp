@@ -13,6 +13,7 @@
 #include "shell/printable.h"
 #include "shell/record_transfer.h"
 #include "shell/run_detail.h"
+#include "shell/table_names.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
 #include "store/table.h"
@@ -125,14 +126,16 @@ class Checker {
         }
         AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
         auto table = std::make_unique<AdsTable>(*opened, connection);
-        Open(*opened, *table, connection.ConnectPath());
+        Open(*opened, *table, connection.ConnectPath(), *c);
         slots_.push_back({c, std::move(table)});
       }
     }
   }
 
-  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder) {
-    TableProblem problem{std::string(c.name), std::string(c.file), {}, {}};
+  // `named`: the plan's component, which `c` may stand in for (a destination opened for reading).
+  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder,
+            const plans::TableComponent& named) {
+    TableProblem problem{std::string(c.name), TableInFolder(named), {}, {}};
     try {
       table.Open();
       return;
@@ -160,7 +163,7 @@ class Checker {
   }
 
   void CheckStep(const plans::Step& step) {
-    stepName_ = std::string(step.source->name) + " -> " + std::string(step.destination->name);
+    stepName_ = StepTables(step);
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;

@@ -9,11 +9,8 @@
 #include "shell/console_view.h"
 #include "shell/conversion.h"
 #include "shell/setting_note.h"
+#include "shell/source_version.h"
 #include "store/utf8_path.h"
-
-#ifndef UPGRADE_VERSION
-#define UPGRADE_VERSION "0"
-#endif
 
 namespace shell {
 namespace {
@@ -41,17 +38,15 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.allow_windows_style_options(false);
 }
 
-int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const Terminal& terminal) {
-  const std::string to = options.to ? *options.to : PathToFromSetting(ReadDestinationSetting(SettingsFile(options)));
-  // Why the settings gave no destination folder, said under the failure it leads to.
-  const std::string toNote = !options.to && to.empty() ? WhyNoDestination(SettingsFile(options)) : std::string();
-  if (options.check) {
-    const CheckReport report = CheckFolders(plan, *options.from, to);
-    if (!toNote.empty()) std::fprintf(terminal.out, "%s\n", toNote.c_str());
+int RunOnTerminal(const plans::Plan& plan, const RunFolder& from, const RunFolder& to, bool check,
+                  const Terminal& terminal) {
+  PrintFolders(from, to, terminal.out);
+  if (check) {
+    const CheckReport report = CheckFolders(plan, from.path, to.path);
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
-  ConsoleView view(*options.from, to, terminal.out, terminal.err, terminal.barOnErr);
+  ConsoleView view(from, to, terminal.out, terminal.err, terminal.barOnErr);
   RunOutcome outcome;
   bool closed;
   {
@@ -59,7 +54,6 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
-  if (!toNote.empty() && outcome != RunOutcome::kCompleted) view.Detail(toNote);
   view.Finish();
   return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
 }
@@ -71,6 +65,9 @@ ProgramOptions ParseArguments(const plans::Plan& plan, const std::vector<std::st
   CLI::App app;
   Describe(app, options, plan);
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  for (std::string& arg : reversed) {
+    if (arg == "/?") arg = "--help";  // what a Windows user types first
+  }
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -91,6 +88,17 @@ int ReportUsageError(const plans::Plan& plan, std::string_view reason, std::FILE
   const std::string program(plan.program);
   std::fprintf(err, "%s: %.*s\nTry '%s --help' for more information.\n", program.c_str(),
                static_cast<int>(reason.size()), reason.data(), program.c_str());
+  std::fflush(err);
+  return kExitUsage;
+}
+
+int ReportNoDisplay(const plans::Plan& plan, std::string_view reason, std::FILE* err) {
+  const std::string program(plan.program);
+  std::fprintf(err,
+               "%s: the window cannot open: %.*s\n"
+               "The window needs a display. To convert without one: %s --from OLD_FOLDER --to NEW_FOLDER\n"
+               "('%s --help' lists the options).\n",
+               program.c_str(), static_cast<int>(reason.size()), reason.data(), program.c_str(), program.c_str());
   std::fflush(err);
   return kExitUsage;
 }
@@ -118,7 +126,7 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
     return kExitCompleted;
   }
   if (options.version) {
-    std::fprintf(terminal.out, "%s %s\n", std::string(plan.program).c_str(), UPGRADE_VERSION);
+    std::fprintf(terminal.out, "%s\n", VersionLine(plan.program).c_str());
     return kExitCompleted;
   }
   if (!options.unexpected.empty()) {
@@ -127,7 +135,19 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
                             terminal.err);
   }
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
-  return RunOnTerminal(plan, options, terminal);
+  if (options.from->empty()) return ReportUsageError(plan, "--from names no folder (it is empty)", terminal.err);
+  RunFolder to;
+  if (options.to) {
+    if (options.to->empty()) return ReportUsageError(plan, "--to names no folder (it is empty)", terminal.err);
+    to = {*options.to, "--to"};
+  } else {
+    // Without --to the settings file names the 6.xx folder, as it fills the window's lower field.
+    const std::filesystem::path settings = SettingsFile(options);
+    to = {PathToFromSetting(ReadDestinationSetting(settings)),
+          std::string(kDestinationSetting.key) + " in " + store::Utf8(settings)};
+    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings), terminal.err);
+  }
+  return RunOnTerminal(plan, {*options.from, "--from"}, to, options.check, terminal);
 }
 
 }  // namespace shell

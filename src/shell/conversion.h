@@ -4,6 +4,7 @@
 // the two connections and every table component of the plan; tables stay open between runs, as the
 // program's state requires.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -56,6 +57,7 @@ class Conversion {
   void Complete();
   std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
+  void ReportStepUnderWay() noexcept;
 
   const plans::Plan& plan_;
   View& view_;
@@ -66,6 +68,14 @@ class Conversion {
   std::string value_;                    // the text in transit, reused for every value
   std::set<std::string> reportedIndexFiles_;
   std::vector<std::string> details_;  // where the failure being reported happened (View::Detail)
+  // The step being executed, for the summary of a run that fails in it (View::StepStopped).
+  struct StepUnderWay {
+    const plans::Step* step = nullptr;
+    std::chrono::steady_clock::time_point started;
+    std::uint64_t cutBefore = 0;
+    std::uint64_t recordsRead = 0;
+  };
+  StepUnderWay underWay_;
 };
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "shell/printable.h"
+#include "shell/table_names.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
@@ -50,8 +51,8 @@ std::string ColumnLabel(const AdsTable& table, int number) {
 
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
-  std::string where = "step " + std::string(source.Name()) + " -> " + std::string(destination.Name()) +
-                      ", source record " + std::to_string(record);
+  std::string where =
+      "step " + StepTables(source.component(), destination.component()) + ", source record " + std::to_string(record);
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
   if (a->kind == plans::AssignRun::kSource) {
