@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -20,13 +21,21 @@ constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
 
 // The file's bytes; nullopt when it exists but cannot be read, "" when it does not exist.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return std::string();
-  if (ec || status.type() != std::filesystem::file_type::regular) return std::nullopt;
+  const fs::file_type type = fs::status(file, ec).type();
+  // Only a file is read (a pipe would never end). One the status call could not find is tried all the
+  // same: on Windows that call knows no long path, and a file wrongly taken for missing would be written
+  // over with the two keys alone.
+  if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
+    return std::nullopt;
+  }
   try {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::ifstream in(store::SystemPath(file), std::ios::binary);
+    if (!in) {
+      if (type == fs::file_type::not_found) return std::string();
+      return std::nullopt;
+    }
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
     return data;
@@ -104,7 +113,7 @@ void WriteSetting(const std::filesystem::path& iniFile, std::string_view value) 
     out = std::move(lines);
   }
 
-  std::ofstream file(iniFile, std::ios::binary | std::ios::trunc);
+  std::ofstream file(store::SystemPath(iniFile), std::ios::binary | std::ios::trunc);
   file.write(out.data(), static_cast<std::streamsize>(out.size()));
   file.close();
   if (!file) throw SettingWriteError(iniFile);

@@ -15,6 +15,7 @@
 #include "shell/run_detail.h"
 #include "shell/table_names.h"
 #include "store/folder_lookup.h"
+#include "store/store_error.h"
 #include "store/utf8_path.h"
 #include "store/table.h"
 
@@ -72,17 +73,19 @@ class Checker {
         connection->SetConnectPath(connection == &from_ ? from : to);
         connection->Connect();
       } catch (const std::exception& e) {
-        report_.stops.push_back((connection == &from_ ? "source folder (--from): " : "destination folder (--to): ") +
-                                std::string(e.what()));
+        report_.stops.push_back((connection == &from_ ? "old folder: " : "6.xx folder: ") + std::string(e.what()));
       }
     }
     if (!from_.IsConnected() || !to_.IsConnected()) return;
     // A folder that is not there is one problem, not one per table.
     bool folders = true;
-    for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
-      std::error_code ec;
-      if (!fs::is_directory(store::PathFromUtf8(*path), ec)) {
-        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) + ": no such folder");
+    for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
+      // Asked through the store, which gives Windows a long path in the form it takes.
+      try {
+        store::FileSystem::System().ListFolder(store::PathFromUtf8(*path));
+      } catch (const store::StoreError& e) {
+        report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
+                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
         folders = false;
       }
     }
@@ -100,7 +103,9 @@ class Checker {
     }
     FindIndexFiles();
     std::error_code ec;
-    const fs::space_info space = fs::space(to, ec);
+    // The folder's name as UTF-8 text, not in the narrow code page. (The C++ library's free-space call
+    // takes no long form: past 260 characters on Windows the space is reported as unknown.)
+    const fs::space_info space = fs::space(store::PathFromUtf8(to), ec);
     if (!ec) report_.space.available = space.available;
     if (!report_.space.Enough()) {
       report_.stops.push_back("not enough free space in the destination folder");

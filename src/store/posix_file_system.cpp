@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "store/store_error.h"
+#include "store/system_path.h"
 #include "store/table.h"
 
 namespace store {
@@ -187,5 +188,7 @@ FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;
 }
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
 
 }  // namespace store

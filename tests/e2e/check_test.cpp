@@ -240,7 +240,7 @@ TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
 
 TEST_F(CheckTest, AFolderThatIsNotThereIsOneProblem) {
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string());
-  EXPECT_EQ(report.stops, std::vector<std::string>{"source folder " + (root / "nowhere").string() + ": no such folder"});
+  EXPECT_EQ(report.stops, std::vector<std::string>{"old folder " + (root / "nowhere").string() + ": no such folder"});
   EXPECT_EQ(report.Problems(), 1u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), "");
   ASSERT_EQ(report.stops.size(), 1u);
   EXPECT_EQ(report.stops[0],
-            "destination folder (--to): Must specify connection string before getting a server connection.");
+            "6.xx folder: Must specify connection string before getting a server connection.");
   EXPECT_TRUE(report.tables.empty());
 }
 
