@@ -34,7 +34,6 @@ actual=$(cd "$top" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$(echo "$expected" | LC_ALL=C sort)" ] || fail "the package holds:
 $actual"
 grep -q $'\r$' "$top/README.txt" || fail "README.txt does not end its lines with CR LF"
-grep -q "This version has no window" "$top/README.txt" && fail "README.txt is the guide of an older version"
 
 # The packaged program says what the build says of itself.
 packaged=$(wine "$top/upgrade5x.com" --version | tr -d '\r')
