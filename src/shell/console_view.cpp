@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "shell/printable.h"
+#include "shell/table_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -103,8 +104,8 @@ void ConsoleView::MoveFocus(Focus focus) {
 }
 
 void ConsoleView::StepFinished(const StepReport& report) {
-  steps_.push_back({std::string(report.sourceFile) + " -> " + std::string(report.destinationFile), report.recordsRead,
-                    report.recordsWritten, report.textsCut, report.seconds, false});
+  steps_.push_back({StepTables(report.sourceFile, report.destinationFile), report.recordsRead, report.recordsWritten,
+                    report.textsCut, report.seconds, false});
 }
 
 void ConsoleView::StepStopped(const StepReport& report) {
@@ -142,8 +143,8 @@ void ConsoleView::Finish() {
   std::size_t width = total.tables.size();
   for (const Step& s : steps_) width = std::max(width, s.tables.size());
   const int w = static_cast<int>(width);
-  // "Old -> 6.xx": the tables by their files. "Written": what the 6.xx table holds on disk at the end.
-  // "Cut": texts longer than their 6.xx column, stored cut to its size.
+  // "Old -> 6.xx": the tables by their files. "Written": the records the step stored; for the step a failure
+  // stopped, what its 6.xx table holds now. "Cut": texts longer than their 6.xx column, stored cut to fit.
   std::fprintf(out_, "\n%-*s %12s %12s %9s %9s\n", w, "Old -> 6.xx", "Read", "Written", "Seconds", "Cut");
   auto row = [&](const Step& s) {
     std::fprintf(out_, "%-*s %12llu %12llu %9.2f %9llu%s\n", w, s.tables.c_str(),

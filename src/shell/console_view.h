@@ -48,7 +48,7 @@ class ConsoleView : public View {
 
  private:
   struct Step {
-    std::string tables;  // "BOLH.ADT -> BOLH.ADT"
+    std::string tables;  // "BOLH.ADT -> BOLH.ADT" (table_names.h)
     std::uint64_t recordsRead;
     std::uint64_t recordsWritten;
     std::uint64_t textsCut;

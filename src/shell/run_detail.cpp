@@ -52,7 +52,7 @@ std::string ColumnLabel(const AdsTable& table, int number) {
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
   std::string where =
-      "step " + StepTables(source.component(), destination.component()) + ", source record " + std::to_string(record);
+      "step " + StepTables(source.component().file, destination.component().file) + ", source record " + std::to_string(record);
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
   if (a->kind == plans::AssignRun::kSource) {

@@ -18,17 +18,18 @@ QString ToQString(std::string_view text) {
 }
 
 // While the application object starts, Qt's messages are held back: when it finds no display it
-// warns, then ends the program with advice to reinstall it, which is wrong. The first warning says why.
+// warns, then ends the program with advice to reinstall it, which is wrong. Its first warning says why.
 const plans::Plan* startingPlan = nullptr;
+std::string firstWarning;
 std::string heldBack;
 
-void WhileStarting(QtMsgType type, const QMessageLogContext&, const QString& text) {
+void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    const std::size_t end = heldBack.find('\n');
-    ReportNoDisplay(*startingPlan, heldBack.empty() ? text.toStdString() : heldBack.substr(0, end), stderr);
+    ReportNoDisplay(*startingPlan, firstWarning.empty() ? text.toStdString() : firstWarning, stderr);
     std::_Exit(kExitUsage);
   }
-  heldBack += text.toStdString() + "\n";
+  if (firstWarning.empty()) firstWarning = text.toStdString();
+  heldBack += qFormatLogMessage(type, context, text).toStdString() + "\n";
 }
 
 }  // namespace
