@@ -14,9 +14,14 @@
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: adtdump [--csv] FILE.ADT\n";
-  return 2;
+constexpr const char* kUsage =
+    "usage: adtdump [--csv] FILE.ADT\n"
+    "  prints the table's columns, then its records (--csv: one line per record, as the tests compare)\n";
+
+// Asked for: on stdout, exit status 0. After a wrong command line: on stderr, 2.
+int Usage(bool asked = false) {
+  (asked ? std::cout : std::cerr) << kUsage;
+  return asked ? 0 : 2;
 }
 
 }  // namespace
@@ -27,7 +32,9 @@ int main(int argc, char** argv) {
   bool csv = false;
   std::filesystem::path file;
   for (const std::string& arg : args) {
-    if (arg == "--csv") {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      return Usage(true);
+    } else if (arg == "--csv") {
       csv = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();

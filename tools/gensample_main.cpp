@@ -12,12 +12,13 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
+// Asked for: on stdout, exit status 0. After a wrong command line: on stderr, 2.
+int Usage(bool asked = false) {
+  std::fprintf(asked ? stdout : stderr,
                "usage: gensample --release {4x,5x,31x,30x,252,211} [--bills N] [--seed S] DIR\n"
                "  writes the tables of a sample installation of that release into DIR\n"
                "  (defaults: 100 bills, seed 1; the same seed gives the same files)\n");
-  return 2;
+  return asked ? 0 : 2;
 }
 
 bool ParseCount(std::string_view text, std::uint64_t& out) {
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < count; ++i) {
     const std::string_view arg = arguments[static_cast<std::size_t>(i)];
     const bool hasValue = i + 1 < count;
-    if (arg == "--release" && hasValue) {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      return Usage(true);
+    } else if (arg == "--release" && hasValue) {
       const auto release = tools::ParseRelease(arguments[static_cast<std::size_t>(++i)]);
       if (!release) return Usage();
       options.release = *release;

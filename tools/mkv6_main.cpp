@@ -10,8 +10,13 @@
 int main(int argc, char** argv) {
   entry::PrepareConsole();
   const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
+  const char* usage = "usage: mkv6 DIR\n  creates the 17 empty version 6.xx tables in DIR\n";
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "/?")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (args.size() != 1 || args[0].starts_with("-")) {
-    std::fprintf(stderr, "usage: mkv6 DIR\n  creates the 17 empty version 6.xx tables in DIR\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   try {

@@ -16,7 +16,9 @@
 #include "shell/printable.h"
 #include "shell/record_transfer.h"
 #include "shell/run_detail.h"
+#include "shell/table_names.h"
 #include "store/folder_lookup.h"
+#include "store/store_error.h"
 #include "store/utf8_path.h"
 #include "store/table.h"
 
@@ -53,18 +55,18 @@ class Checker {
         connection->SetConnectPath(connection == &from_ ? from : to);
         connection->Connect();
       } catch (const std::exception& e) {
-        report_.stops.push_back((connection == &from_ ? "source folder (--from): " : "destination folder (--to): ") +
-                                std::string(e.what()));
+        report_.stops.push_back((connection == &from_ ? "old folder: " : "6.xx folder: ") + std::string(e.what()));
       }
     }
     if (!from_.IsConnected() || !to_.IsConnected()) return;
     // A folder that is not there is one problem, not one per table.
     bool folders = true;
-    for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
+    for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
+      // Asked through the store, which gives Windows a long path in the form it takes.
       try {
         files_.ListFolder(store::PathFromUtf8(*path));
       } catch (const store::StoreError& e) {
-        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) +
+        report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
                                 (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
         folders = false;
       }
@@ -126,12 +128,12 @@ class Checker {
         AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
         const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
         auto table = std::make_unique<AdsTable>(*opened, connection);
-        Open(*opened, *table, connection.ConnectPath(), writable);
+        Open(*opened, *table, connection.ConnectPath(), writable, *c);
         if (table->Active() && c->side == plans::Side::kDestination && step.kind == plans::StepKind::kSingleRecordUpdate) {
           try {
             table->CheckMemoForAppend();
           } catch (const store::StoreError& e) {
-            report_.tables.push_back({std::string(c->name), std::string(c->file), "damaged", {e.what()}});
+            report_.tables.push_back({std::string(c->name), TableInFolder(*c), "damaged", {e.what()}});
           }
         }
         if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
@@ -151,7 +153,7 @@ class Checker {
       store::Table::Open(store::PathFromUtf8(to_.ConnectPath()), c.file, store::OpenMode::kExclusive, c.name, files_);
       return true;
     } catch (const store::StoreError& e) {
-      report_.tables.push_back({std::string(c.name), std::string(c.file),
+      report_.tables.push_back({std::string(c.name), TableInFolder(c),
                                 e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
                                                                           : std::string(KindWords(e.kind())),
                                 {e.what()}});
@@ -168,8 +170,10 @@ class Checker {
 
   // `reported`: the table's problem is in the report already (from the probe for writing); reading it
   // still lets its values be checked, a failure to read adds nothing.
-  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder, bool unreported) {
-    TableProblem problem{std::string(c.name), std::string(c.file), {}, {}};
+  // `named`: the plan's component, which `c` may stand in for (a destination opened for reading).
+  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder, bool unreported,
+            const plans::TableComponent& named) {
+    TableProblem problem{std::string(c.name), TableInFolder(named), {}, {}};
     try {
       table.Open();
       return;
@@ -199,7 +203,7 @@ class Checker {
   }
 
   void CheckStep(const plans::Step& step) {
-    stepName_ = std::string(step.source->name) + " -> " + std::string(step.destination->name);  // as StepLabel
+    stepName_ = StepTables(step);
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;

@@ -43,7 +43,7 @@ struct CheckExample {
 
 // Values of one assignment of one step: refused by the destination column, or cut to fit it.
 struct ValueGroup {
-  std::string step;  // "FromBOLH -> ToBOLH"
+  std::string step;  // "BOLH.ADT -> BOLH.ADT", as table_names.h names it
   std::string from;  // "source column 5 'NAME'" or "the constant 'N'"
   std::string to;    // "destination column 7 'NAME'"
   int size = 0;      // cut texts: the characters the column keeps
@@ -53,7 +53,7 @@ struct ValueGroup {
 
 struct TableProblem {
   std::string component;  // "ToBOLH"
-  std::string file;       // "BOLH.ADT"
+  std::string table;      // "BOLH.ADT (6.xx folder)", as table_names.h names it
   std::string what;       // "missing", "held by another program", "damaged", "does not match its layout" ...
   std::vector<std::string> reasons;  // the store's own texts; one per mismatched column
 };

@@ -47,7 +47,7 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
   if (!report.tables.empty()) {
     std::fprintf(out, "Tables the run cannot use:\n");
     for (const TableProblem& t : report.tables) {
-      std::fprintf(out, "  %s (%s): %s\n", Printable(t.component).c_str(), Printable(t.file).c_str(), t.what.c_str());
+      std::fprintf(out, "  %s: %s\n", Printable(t.table).c_str(), t.what.c_str());
       for (const std::string& reason : t.reasons) std::fprintf(out, "      %s\n", Printable(reason).c_str());
     }
   }

@@ -14,11 +14,8 @@
 #include "shell/printable.h"
 #include "shell/restore.h"
 #include "shell/setting_note.h"
+#include "shell/source_version.h"
 #include "store/utf8_path.h"
-
-#ifndef UPGRADE_VERSION
-#define UPGRADE_VERSION "0"
-#endif
 
 namespace shell {
 namespace {
@@ -82,17 +79,15 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
   }
 }
 
-int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const Terminal& terminal) {
-  const std::string to = options.to ? *options.to : PathToFromSetting(ReadDestinationSetting(SettingsFile(options)));
-  // Why the settings gave no destination folder, said under the failure it leads to.
-  const std::string toNote = !options.to && to.empty() ? WhyNoDestination(SettingsFile(options)) : std::string();
+int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const RunFolder& from, const RunFolder& to,
+                  const Terminal& terminal) {
+  PrintFolders(from, to, terminal.out);
   if (options.check) {
-    const CheckReport report = CheckFolders(plan, *options.from, to, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
-    if (!toNote.empty()) std::fprintf(terminal.out, "%s\n", toNote.c_str());
+    const CheckReport report = CheckFolders(plan, from.path, to.path, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
-  ConsoleView view(*options.from, to, terminal.out, terminal.err, terminal.barOnErr);
+  ConsoleView view(from, to, terminal.out, terminal.err, terminal.barOnErr);
   RunOutcome outcome;
   bool closed;
   {
@@ -103,7 +98,6 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
-  if (!toNote.empty() && outcome != RunOutcome::kCompleted) view.Detail(toNote);
   view.Finish();
   return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
 }
@@ -115,6 +109,9 @@ ProgramOptions ParseArguments(const plans::Plan& plan, const std::vector<std::st
   CLI::App app;
   Describe(app, options, plan);
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  for (std::string& arg : reversed) {
+    if (arg == "/?") arg = "--help";  // what a Windows user types first
+  }
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
@@ -135,6 +132,17 @@ int ReportUsageError(const plans::Plan& plan, std::string_view reason, std::FILE
   const std::string program(plan.program);
   std::fprintf(err, "%s: %.*s\nTry '%s --help' for more information.\n", program.c_str(),
                static_cast<int>(reason.size()), reason.data(), program.c_str());
+  std::fflush(err);
+  return kExitUsage;
+}
+
+int ReportNoDisplay(const plans::Plan& plan, std::string_view reason, std::FILE* err) {
+  const std::string program(plan.program);
+  std::fprintf(err,
+               "%s: the window cannot open: %.*s\n"
+               "The window needs a display. To convert without one: %s --from OLD_FOLDER --to NEW_FOLDER\n"
+               "('%s --help' lists the options).\n",
+               program.c_str(), static_cast<int>(reason.size()), reason.data(), program.c_str(), program.c_str());
   std::fflush(err);
   return kExitUsage;
 }
@@ -199,7 +207,7 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
     return kExitCompleted;
   }
   if (options.version) {
-    std::fprintf(terminal.out, "%s %s\n", std::string(plan.program).c_str(), UPGRADE_VERSION);
+    std::fprintf(terminal.out, "%s\n", VersionLine(plan.program).c_str());
     return kExitCompleted;
   }
   if (!options.unexpected.empty()) {
@@ -215,8 +223,20 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
+  if (options.from->empty()) return ReportUsageError(plan, "--from names no folder (it is empty)", terminal.err);
+  RunFolder to;
+  if (options.to) {
+    if (options.to->empty()) return ReportUsageError(plan, "--to names no folder (it is empty)", terminal.err);
+    to = {*options.to, "--to"};
+  } else {
+    // Without --to the settings file names the 6.xx folder, as it fills the window's lower field.
+    const std::filesystem::path settings = SettingsFile(options);
+    to = {PathToFromSetting(ReadDestinationSetting(settings)),
+          std::string(kDestinationSetting.key) + " in " + store::Utf8(settings)};
+    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings), terminal.err);
+  }
   done = options.check ? "the check found nothing that would stop a run" : "every table was converted";
-  return RunOnTerminal(plan, options, terminal);
+  return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal);
 }
 
 }  // namespace

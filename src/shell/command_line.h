@@ -3,15 +3,17 @@
 //
 //   upgrade5x                          the window, as the program has always started
 //   upgrade5x --from DIR [--to DIR]    the same run on the terminal, without a display
-//             [--settings FILE]        another ads.ini than the one beside the program
+//             [--settings FILE]        another ads.ini than the one beside the program, whose quarrowbol
+//                                      key names the 6.xx folder when --to is left out
 //             [--check]                changes nothing: reports every problem the run would meet
 //   upgrade5x --restore COPY [--force] puts back the copy a run made of the 6.xx files before it changed
 //                                      them; given the 6.xx folder, lists the copies in it
-//   upgrade5x --help | --version
+//   upgrade5x --help | /? | --version
 //
 // Exit status of a terminal run (or check): 0 when the run reached (would reach) its completion, 1 when it failed or its open check
-// failed, 2 for a usage error, 3 when it would be 0 but what the program printed could not all be written
-// (an output closed, full, or a pipe whose reader has gone): the run itself is never cut short by that.
+// failed, 2 for a usage error (an unknown option, no --from, or no 6.xx folder from --to or the settings),
+// 3 when it would be 0 but what the program printed could not all be written (an output closed, full, or a
+// pipe whose reader has gone): the run itself is never cut short by that.
 
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +61,10 @@ std::string HelpText(const plans::Plan& plan);
 
 // "<program>: <reason>" and a hint at --help, written to `err`; returns kExitUsage.
 int ReportUsageError(const plans::Plan& plan, std::string_view reason, std::FILE* err);
+
+// The window was asked for where it cannot open for want of a display: "<program>: the window cannot open:
+// <reason>" and how to convert on the command line instead, written to `err`; returns kExitUsage.
+int ReportNoDisplay(const plans::Plan& plan, std::string_view reason, std::FILE* err);
 
 // "ads.ini" in the folder of the program's own executable, unless the environment names another file.
 std::filesystem::path DefaultSettingsFile();

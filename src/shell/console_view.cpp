@@ -1,8 +1,12 @@
 #include "shell/console_view.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "shell/printable.h"
+#include "shell/table_names.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
@@ -11,8 +15,20 @@ constexpr int kBarWidth = 40;
 constexpr std::size_t kShownMessageLength = 400;
 }
 
-ConsoleView::ConsoleView(std::string pathFrom, std::string pathTo, std::FILE* out, std::FILE* err, bool barOnErr)
-    : pathFrom_(std::move(pathFrom)), pathTo_(std::move(pathTo)), out_(out), err_(err), barOnErr_(barOnErr) {}
+void PrintFolders(const RunFolder& from, const RunFolder& to, std::FILE* out) {
+  auto line = [out](const char* label, const RunFolder& folder) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(store::PathFromUtf8(folder.path), ec);
+    const std::string shown = ec || folder.path.empty() ? folder.path : store::Utf8(absolute);
+    std::fprintf(out, "%s %s (%s)\n", label, Printable(shown).c_str(), Printable(folder.origin).c_str());
+  };
+  line("Old folder: ", from);
+  line("6.xx folder:", to);
+  std::fflush(out);
+}
+
+ConsoleView::ConsoleView(RunFolder from, RunFolder to, std::FILE* out, std::FILE* err, bool barOnErr)
+    : from_(std::move(from)), to_(std::move(to)), out_(out), err_(err), barOnErr_(barOnErr) {}
 
 ConsoleView::~ConsoleView() { ClearBar(); }
 
@@ -80,18 +96,21 @@ void ConsoleView::ShowMessage(MessageKind kind, std::string_view, std::string_vi
 void ConsoleView::MoveFocus(Focus focus) {
   if (focus == Focus::kExitButton) return;
   ClearBar();
-  if (focus == Focus::kPathFrom) {
-    std::fprintf(err_, "  source folder (--from): %s\n", Printable(pathFrom_).c_str());
-  } else {
-    std::fprintf(err_, "  destination folder (--to): %s\n", Printable(pathTo_).c_str());
-  }
+  const RunFolder& folder = focus == Focus::kPathFrom ? from_ : to_;
+  std::fprintf(err_, "  %s (%s): %s\n", focus == Focus::kPathFrom ? "old folder" : "6.xx folder",
+               Printable(folder.origin).c_str(), Printable(folder.path).c_str());
   std::fflush(err_);
   DrawBar();
 }
 
 void ConsoleView::StepFinished(const StepReport& report) {
-  steps_.push_back({std::string(report.source), std::string(report.destination), report.recordsRead,
-                    report.recordsWritten, report.textsCut, report.seconds});
+  steps_.push_back({StepTables(report.sourceFile, report.destinationFile), report.recordsRead, report.recordsWritten,
+                    report.textsCut, report.seconds, false});
+}
+
+void ConsoleView::StepStopped(const StepReport& report) {
+  StepFinished(report);
+  steps_.back().stopped = true;
 }
 
 void ConsoleView::Notice(std::string_view text) {
@@ -114,17 +133,26 @@ void ConsoleView::Finish() {
   FlushStatus(std::nullopt);
   ClearBar();
   if (steps_.empty()) return;
-  std::size_t width = 5;  // "Table"
-  for (const Step& s : steps_) width = std::max(width, s.source.size() + 4 + s.destination.size());
-  const int w = static_cast<int>(width);
-  // "Cut": texts longer than their destination column, stored cut to its size.
-  std::fprintf(out_, "\n%-*s %12s %12s %9s %9s\n", w, "Table", "Read", "Written", "Seconds", "Cut");
+  Step total{"Total, " + std::to_string(steps_.size()) + (steps_.size() == 1 ? " table" : " tables"), 0, 0, 0, 0, false};
   for (const Step& s : steps_) {
-    const std::string table = s.source + " -> " + s.destination;
-    std::fprintf(out_, "%-*s %12llu %12llu %9.2f %9llu\n", w, table.c_str(),
-                 static_cast<unsigned long long>(s.recordsRead), static_cast<unsigned long long>(s.recordsWritten),
-                 s.seconds, static_cast<unsigned long long>(s.textsCut));
+    total.recordsRead += s.recordsRead;
+    total.recordsWritten += s.recordsWritten;
+    total.textsCut += s.textsCut;
+    total.seconds += s.seconds;
   }
+  std::size_t width = total.tables.size();
+  for (const Step& s : steps_) width = std::max(width, s.tables.size());
+  const int w = static_cast<int>(width);
+  // "Old -> 6.xx": the tables by their files. "Written": the records the step stored; for the step a failure
+  // stopped, what its 6.xx table holds now. "Cut": texts longer than their 6.xx column, stored cut to fit.
+  std::fprintf(out_, "\n%-*s %12s %12s %9s %9s\n", w, "Old -> 6.xx", "Read", "Written", "Seconds", "Cut");
+  auto row = [&](const Step& s) {
+    std::fprintf(out_, "%-*s %12llu %12llu %9.2f %9llu%s\n", w, s.tables.c_str(),
+                 static_cast<unsigned long long>(s.recordsRead), static_cast<unsigned long long>(s.recordsWritten),
+                 s.seconds, static_cast<unsigned long long>(s.textsCut), s.stopped ? "  the run stopped here" : "");
+  };
+  for (const Step& s : steps_) row(s);
+  row(total);
   std::fflush(out_);
 }
 

@@ -78,6 +78,7 @@ RunOutcome Conversion::Convert() {
   for (const std::string& flushFailure : FlushDestinations()) {
     if (WithFullStop(flushFailure) != message) message += "\n" + WithFullStop(flushFailure);
   }
+  ReportStepUnderWay();
   // A failing step may already have moved an index file aside; say so before the report.
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
@@ -152,8 +153,9 @@ void Conversion::ExecuteStep(const plans::Step& step) {
   AdsTable& destination = table(*step.destination);
   OpenStepTables(step);  // open since the opening phase; a no-op unless a table was closed meanwhile
 
-  StepReport report{step.source->name, step.destination->name};
+  StepReport report{step.source->name, step.destination->name, step.source->file, step.destination->file};
   const std::uint64_t cutBefore = destination.TextsCut();
+  underWay_ = {&step, started, cutBefore, 0};
   switch (step.kind) {
     case plans::StepKind::kRecordCopy:
       ExpandAssignments(step.assignments);
@@ -184,6 +186,7 @@ void Conversion::ExecuteStep(const plans::Step& step) {
   view_.SetStatusText(step.statusText);
   view_.SetProgress(step.progress);
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  underWay_.step = nullptr;
   view_.StepFinished(report);
   ReportMovedIndexFiles(destination);
 }
@@ -200,6 +203,7 @@ std::uint64_t Conversion::RecordCopy(AdsTable& source, AdsTable& destination) {
       if (copied % kRecordsBetweenPaints == 0) view_.KeepPainted();
     }
   } catch (...) {
+    underWay_.recordsRead = copied + 1;
     details_.push_back(WhereRecordFailed(assignments_, source, destination, copied + 1));
     throw;
   }
@@ -213,6 +217,7 @@ void Conversion::SingleRecordUpdate(AdsTable& source, AdsTable& destination) {
   try {
     Assign(source, destination);
   } catch (...) {
+    underWay_.recordsRead = source.Eof() ? 0 : 1;
     details_.push_back(WhereRecordFailed(assignments_, source, destination, 1));
     throw;
   }
@@ -290,6 +295,24 @@ bool Conversion::Close() {
   if (failures.empty()) return true;
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, failures);
   return false;
+}
+
+void Conversion::ReportStepUnderWay() noexcept {
+  if (underWay_.step == nullptr) return;
+  const plans::Step& step = *underWay_.step;
+  underWay_.step = nullptr;
+  AdsTable& destination = table(*step.destination);
+  if (!destination.Active()) return;  // the step never reached its destination, which is as it was
+  StepReport report{step.source->name, step.destination->name, step.source->file, step.destination->file};
+  report.recordsRead = underWay_.recordsRead;
+  try {
+    report.recordsWritten = destination.RecordCount();
+  } catch (...) {
+  }
+  if (step.kind == plans::StepKind::kBulkCopy) report.recordsRead = report.recordsWritten;
+  report.textsCut = destination.TextsCut() - underWay_.cutBefore;
+  report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - underWay_.started).count();
+  view_.StepStopped(report);
 }
 
 void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {

@@ -4,6 +4,7 @@
 // the two connections and every table component of the plan; tables stay open between runs, as the
 // program's state requires.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,6 +80,7 @@ class Conversion {
   std::optional<std::string> FinishCopy(bool completed) noexcept;
   std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
+  void ReportStepUnderWay() noexcept;
 
   const plans::Plan& plan_;
   View& view_;
@@ -93,6 +95,14 @@ class Conversion {
   std::vector<std::string> details_;  // where the failure being reported happened (View::Detail)
   std::vector<RunFile> runFiles_;     // the 6.xx files this run may change
   std::optional<RunCopy> copy_;       // made before the first change
+  // The step being executed, for the summary of a run that fails in it (View::StepStopped).
+  struct StepUnderWay {
+    const plans::Step* step = nullptr;
+    std::chrono::steady_clock::time_point started;
+    std::uint64_t cutBefore = 0;
+    std::uint64_t recordsRead = 0;
+  };
+  StepUnderWay underWay_;
 };
 
 }  // namespace shell

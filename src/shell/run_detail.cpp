@@ -5,6 +5,7 @@
 
 #include "shell/evaluation.h"
 #include "shell/printable.h"
+#include "shell/table_names.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
@@ -36,7 +37,8 @@ std::string ColumnLabel(const AdsTable& table, int number) {
 
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
-  std::string where = "step " + StepLabel(source, destination) + ", source record " + std::to_string(record);
+  std::string where =
+      "step " + StepTables(source.component().file, destination.component().file) + ", source record " + std::to_string(record);
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
   return where + ", " + FromLabel(*a, source) + " -> " + ToLabel(*a, destination);

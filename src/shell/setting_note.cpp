@@ -2,6 +2,7 @@
 
 #include "shell/ads_ini.h"
 #include "shell/printable.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {

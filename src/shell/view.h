@@ -11,10 +11,12 @@ namespace shell {
 enum class Focus { kPathFrom, kPathTo, kExitButton };
 enum class MessageKind { kError, kInformation };
 
-// What one finished table step did, for summaries.
+// What one table step did, for summaries.
 struct StepReport {
   std::string_view source;       // component names
   std::string_view destination;
+  std::string_view sourceFile;   // the tables' files, "BOLH.ADT"
+  std::string_view destinationFile;
   std::uint64_t recordsRead = 0;
   std::uint64_t recordsWritten = 0;
   double seconds = 0;
@@ -36,6 +38,9 @@ class View {
   virtual void HideConvertButton() = 0;
   // Beyond what the window shows: finished steps and files the store moved aside.
   virtual void StepFinished(const StepReport&) {}
+  // The step a failure ended, when it had opened its destination: recordsRead counts the source records
+  // read up to the failing one, recordsWritten what the destination holds on disk after the failure.
+  virtual void StepStopped(const StepReport&) {}
   virtual void Notice(std::string_view) {}
   // Where the message just shown comes from (the step, record and column of a refused value; the store's
   // reason under the open check's fixed message). The window shows only the fixed messages.

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "store/store_error.h"
+#include "store/system_path.h"
 #include "store/table.h"
 
 namespace store {
@@ -279,5 +280,7 @@ FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;
 }
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
 
 }  // namespace store

@@ -2,18 +2,39 @@
 // kShared open reads and lets others read only; a kExclusive open reads and writes and lets nobody else in.
 // So a table that another program (or another open in this one) holds is refused at once as "in use", as the
 // flock() locks do on Linux. Only regular files open: a folder, a pipe or a device is refused. Sync() is
-// FlushFileBuffers: the data and the size on the device. Names go to the system as UTF-16; its messages come
-// back as UTF-8.
+// FlushFileBuffers: the data and the size on the device. Names go to the system as UTF-16, in their long
+// form (system_path.h); its messages come back as UTF-8 and name a path as the user gave it.
 
 #include <windows.h>
 
 #include <cerrno>
 
 #include "store/store_error.h"
+#include "store/system_path.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 
 namespace store {
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) {
+      full.resize(n);
+      break;
+    }
+    full.resize(n);  // too small: n is the size needed, the terminating NUL included
+  }
+  if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)")) return full;  // a device: "NUL", "COM1"
+  if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);        // \\server\share\...
+  if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return LR"(\\?\)" + full;
+  return full;
+}
+
 namespace {
 
 // The system's text for an error code. The failures a user meets most read as they do on Linux.
@@ -129,13 +150,14 @@ class Win32File : public File {
 
 std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mode, DWORD disposition) {
   // Only regular files are tables. A folder would be refused as "access denied"; say what it is instead.
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const std::filesystem::path system = SystemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(system.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     NotARegularFile(path, "a folder");
   }
   const DWORD access = mode == OpenMode::kExclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = mode == OpenMode::kExclusive ? 0 : FILE_SHARE_READ;
-  HANDLE handle = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileW(system.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
@@ -170,13 +192,15 @@ class Win32FileSystem : public FileSystem {
 
 std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
-  const std::filesystem::path pattern = where / L"*";
+  // The pattern is cleaned up whole, as the system would: a folder named "data." here is the folder
+  // "data." in the paths of its files too.
+  const std::filesystem::path pattern = SystemPath(where / L"*");
   WIN32_FIND_DATAW entry;
   std::vector<std::string> names;
   HANDLE find = ::FindFirstFileW(pattern.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    const DWORD attributes = ::GetFileAttributesW(where.c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(where).c_str());
     const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (error == ERROR_FILE_NOT_FOUND && isFolder) return names;  // a drive's root with nothing in it
     const auto kind = !isFolder && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -198,7 +222,8 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
 }
 
 void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw StoreError(StoreError::Kind::kIO,
                      "cannot rename " + Quoted(from) + " to " + Quoted(to) + ": " + SystemReason(::GetLastError()));
   }

@@ -29,7 +29,7 @@ struct Result {
 };
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}) {
+           const std::vector<std::pair<std::string, std::string>>& env = {}, const fs::path& cwd = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}) {
     environment.remove(QString::fromLatin1(name));
@@ -40,6 +40,7 @@ Result RunProgram(const std::string& program, const std::vector<std::string>& ar
 
   QProcess process;
   process.setProcessEnvironment(environment);
+  if (!cwd.empty()) process.setWorkingDirectory(QString::fromStdString(cwd.string()));
   process.start(QString::fromStdString(program), arguments);
   Result result;
   if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return result;
@@ -77,7 +78,7 @@ std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
   return files;
 }
 
-// The summary's rows, "FromA -> ToA 2 2" with the seconds left out.
+// The summary's rows, "a.ADT -> a6.ADT 2 2" with the seconds left out.
 std::vector<std::string> SummaryRows(const std::string& out) {
   std::vector<std::string> rows;
   const std::regex row(R"((\S+ -> \S+) +(\d+) +(\d+) +\d+\.\d\d)");
@@ -92,10 +93,13 @@ TEST_F(CommandLine, ACompletedRunPrintsEveryStepTheClosingMessageAndASummary) {
   const Result r = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  // First where the 6.xx files were copied before the first change, then the steps.
+  // The folders, then where the 6.xx files were copied before the first change, then the steps.
   const std::string copied = "Note: the 6.xx files as they were before this run are copied to " + to.string() + "/before-upgradetiny-";
-  EXPECT_EQ(r.out.rfind(copied, 0), 0u) << r.out;
-  EXPECT_EQ(r.out.substr(r.out.find('\n') + 1).rfind(
+  EXPECT_EQ(r.out.find(copied), r.out.find('\n', r.out.find('\n') + 1) + 1) << r.out;
+  const std::string afterCopy = r.out.substr(r.out.find('\n', r.out.find(copied)) + 1);
+  EXPECT_EQ(r.out.rfind("Old folder:  " + from.string() + " (--from)\n"
+                        "6.xx folder: " + to.string() + " (--to)\n", 0), 0u) << r.out;
+  EXPECT_EQ(afterCopy.rfind(
                 "[ 50%] Alpha File Converted\n"
                 "[ 90%] Beta File Converted\n"
                 "[100%] All Files Converted\n"
@@ -103,17 +107,30 @@ TEST_F(CommandLine, ACompletedRunPrintsEveryStepTheClosingMessageAndASummary) {
                 0),
             0u)
       << r.out;
-  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"FromA -> ToA 2 2", "FromB -> ToB 2 2"})) << r.out;
+  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"a.ADT -> a6.ADT 2 2", "b.ADT -> b6.ADT 2 2"})) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nTotal, 2 tables +4 +4 +\d+\.\d\d +0\n$)"))) << r.out;
+}
+
+// The folders are named before anything changes, made absolute, with where each came from.
+TEST_F(CommandLine, TheRunNamesItsFoldersAndWhereEachCameFrom) {
+  tiny::MakeTables(from, to, {"ann"});
+  WriteIni(to.string() + "/;1");
+  // A relative folder is shown as the run reads it: in the folder the program was started in.
+  const Result r = RunProgram(PROBE_PROGRAM, {"--from", "old", "--settings", ini.string()}, {}, root);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("Note: the 6.xx files as they were")),
+            "Old folder:  " + from.string() + " (--from)\n"
+            "6.xx folder: " + to.string() + "/ (quarrowbol in " + ini.string() + ")\n");
 }
 
 TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
   const Result r = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "Old folder:  " + from.string() + " (--from)\n6.xx folder: " + to.string() + " (--to)\n");
   const std::string box = "Error: Files do not exist in this folder.  Try again.\n";
   // Under each fixed message, the store's own reason.
-  EXPECT_EQ(r.err, box + "  source folder (--from): " + from.string() + "\n" + "  FromA: the table 'a.ADT' does not exist in the folder '" + from.string() + "'\n" +
-                       box + "  destination folder (--to): " + to.string() + "\n" +
+  EXPECT_EQ(r.err, box + "  old folder (--from): " + from.string() + "\n" + "  FromA: the table 'a.ADT' does not exist in the folder '" + from.string() + "'\n" +
+                       box + "  6.xx folder (--to): " + to.string() + "\n" +
                        "  ToA: the table 'a6.ADT' does not exist in the folder '" + to.string() + "'\n");
 }
 
@@ -128,6 +145,34 @@ TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {
   EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check")->LiveRecordCount(), 0u);
 }
 
+// A failure inside a step: its row says how far the step got and what the 6.xx table holds now.
+TEST_F(CommandLine, TheSummaryListsTheStepAFailureEnded) {
+  tiny::MakeTables(from, to, {"ann", "bob", "cid"});
+  // Beside the names, a column the bulk copy of the second step cannot carry: a number on the old side,
+  // a text on the 6.xx side, where two records wait to be replaced.
+  fs::remove(from / "b.ADT");
+  fs::remove(to / "b6.ADT");
+  const std::array numberAfter{store::ColumnSpec{"Name", store::AdtType::kCharacter, 10},
+                               store::ColumnSpec{"Other", store::AdtType::kInteger}};
+  store::Table::Create(from / "b.ADT", numberAfter);
+  const std::array textAfter{store::ColumnSpec{"Name", store::AdtType::kCharacter, 10},
+                             store::ColumnSpec{"Other", store::AdtType::kCharacter, 4}};
+  store::Table::Create(to / "b6.ADT", textAfter);
+  {
+    auto table = store::Table::Open(to, "b6.ADT", store::OpenMode::kExclusive, "fill");
+    for (int i = 0; i < 2; ++i) {
+      table->StartNew();
+      table->Post();
+    }
+  }
+  const Result r = Probe({"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  // The step had emptied its table when the copy failed: it holds nothing now.
+  EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"a.ADT -> a6.ADT 3 3", "b.ADT -> b6.ADT 0 0"})) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(b6\.ADT +0 +0 +\d+\.\d\d +0  the run stopped here\n)"))) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nTotal, 2 tables +3 +3 )"))) << r.out;
+}
+
 TEST_F(CommandLine, DestinationDefaultsToTheSettingLessItsLastTwoCharacters) {
   tiny::MakeTables(from, to, {"ann"});
   WriteIni(to.string() + "/;");
@@ -139,36 +184,35 @@ TEST_F(CommandLine, DestinationDefaultsToTheSettingLessItsLastTwoCharacters) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before);
 }
 
-TEST_F(CommandLine, WithoutAnyDestinationTheRunStopsAtConnecting) {
-  const Result r = Probe({"--from", from.string(), "--settings", (root / "none.ini").string()});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Must specify connection string before getting a server connection.\n"
-                   "  --to is missing, and the settings file " + (root / "none.ini").string() + " does not exist\n");
-  EXPECT_FALSE(fs::exists(root / "none.ini"));
-}
-
+// No 6.xx folder from --to or the settings is a usage error, said first, before anything is opened.
 TEST_F(CommandLine, WithoutADestinationTheSettingsFileSaysWhy) {
+  fs::create_directories(root / "folder.ini");
   const struct {
     const char* name;
+    fs::path file;
     std::string content;  // nothing written when empty
     std::string why;
   } cases[] = {
-      {"no key", "[Databases]\nVersion=0\n", "has no quarrowbol key (or an empty one) in section [Databases]"},
-      {"too short", "[Databases]\nquarrowbol=ab\n",
+      {"no file", root / "none.ini", "", "does not exist"},
+      {"no key", ini, "[Databases]\nVersion=0\n", "has no quarrowbol key (or an empty one) in section [Databases]"},
+      {"too short", ini, "[Databases]\nquarrowbol=ab\n",
        "has quarrowbol=ab, which names no folder once its last two characters are dropped"},
+      {"a folder", root / "folder.ini", "", "cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(ini) << c.content;
-    const Result r = Probe({"--from", from.string(), "--settings", ini.string()});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("  --to is missing, and the settings file " + ini.string() + " " + c.why + "\n"),
-              std::string::npos)
-        << r.err;
+    if (!c.content.empty()) std::ofstream(c.file) << c.content;
+    for (const bool check : {false, true}) {
+      std::vector<std::string> args{"--from", from.string(), "--settings", c.file.string()};
+      if (check) args.push_back("--check");
+      const Result r = Probe(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("upgradetiny: --to is missing, and the settings file " + c.file.string() + " " + c.why, 0), 0u)
+          << r.err;
+    }
   }
-  fs::create_directories(root / "folder.ini");
-  const Result r = Probe({"--from", from.string(), "--settings", (root / "folder.ini").string()});
-  EXPECT_NE(r.err.find("folder.ini cannot be read"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(root / "none.ini"));
 }
 
 TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
@@ -188,7 +232,7 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
   const auto before = FolderBytes(to);
   const Result ready = Probe({"--check", "--from", from.string(), "--to", to.string()});
   EXPECT_EQ(ready.status, 0) << ready.out << ready.err;
-  EXPECT_NE(ready.out.find("FromA -> ToA, source column 1 'Name' -> destination column 1 'Name' (keeps 10 "
+  EXPECT_NE(ready.out.find("a.ADT -> a6.ADT, source column 1 'Name' -> destination column 1 'Name' (keeps 10 "
                            "characters): 1 text\n      record 2: 'a name longer than ten' (22 characters)\n"),
             std::string::npos)
       << ready.out;
@@ -198,7 +242,7 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
   fs::remove(from / "b.ADT");
   const Result missing = Probe({"--check", "--from", from.string(), "--to", to.string()});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("  FromB (b.ADT): missing\n"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("  b.ADT (old folder): missing\n"), std::string::npos) << missing.out;
   EXPECT_TRUE(missing.out.ends_with("\n1 problem would stop the run\n")) << missing.out;
   EXPECT_EQ(FolderBytes(to), before);
 
@@ -207,7 +251,7 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
   const Result run = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Cut\n"), std::string::npos) << run.out;
-  const std::regex cutRow(R"(FromA -> ToA +2 +2 +\d+\.\d\d +1\n)");
+  const std::regex cutRow(R"(a\.ADT -> a6\.ADT +2 +2 +\d+\.\d\d +1\n)");
   EXPECT_TRUE(std::regex_search(run.out, cutRow)) << run.out;
 }
 
@@ -230,6 +274,8 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
       {"--from"},
       {"--from", from.string(), "stray"},
       {"--settings", ini.string()},
+      {"--from", "", "--to", to.string()},
+      {"--from", from.string(), "--to", ""},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
@@ -250,9 +296,9 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
   tiny::MakeTables(from, to, {"ann"});
   const Result run = RunProgram(program.string(), {"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(SummaryRows(run.out), (std::vector<std::string>{"FromA -> ToA 1 1", "FromB -> ToB 1 1"})) << run.out;
+  EXPECT_EQ(SummaryRows(run.out), (std::vector<std::string>{"a.ADT -> a6.ADT 1 1", "b.ADT -> b6.ADT 1 1"})) << run.out;
 
-  const Result window = RunProgram(program.string(), {});
+  const Result window = RunProgram(program.string(), {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(window.status, 1);
   EXPECT_EQ(window.err.rfind("The window cannot be opened: ", 0), 0u) << window.err;
   EXPECT_NE(window.err.find((alone / "upgrade_window.so").string()), std::string::npos) << window.err;
@@ -268,6 +314,30 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
   }
 }
 
+// Asked for its window where there is no display, a program says so and how to convert without one,
+// instead of ending in Qt's advice to reinstall it.
+TEST_F(CommandLine, WithoutADisplayTheWindowSaysHowToConvertWithoutOne) {
+  const std::string program = std::vector<std::string>{DELIVERABLES}[1];
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string why;
+  } cases[] = {
+      {"no display named", {}, "no display is set"},
+      {"a display nobody answers on", {{"DISPLAY", ":97"}}, "could not connect to display"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = RunProgram(program, {}, c.env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("upgrade5x: the window cannot open: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("upgrade5x --from OLD_FOLDER --to NEW_FOLDER"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(CommandLine, HelpAndVersion) {
   const Result help = Probe({"--help"});
   EXPECT_EQ(help.status, 0);
@@ -275,12 +345,42 @@ TEST_F(CommandLine, HelpAndVersion) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
   }
   EXPECT_EQ(help.out.find("screenshot"), std::string::npos);
+  const Result windowsHelp = Probe({"/?"});
+  EXPECT_EQ(windowsHelp.status, 0);
+  EXPECT_EQ(windowsHelp.out, help.out);
 
+  // The version names the commit the sources are at now: a build after a commit is never stale.
+  QProcess git;
+  git.start("git", {"-C", UPGRADE_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"});
+  const bool haveGit = git.waitForFinished(10000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
+  const std::string head = git.readAllStandardOutput().trimmed().toStdString();
+  const std::regex line(R"((\S+) (\S+), commit ([0-9a-f]{12}) of \d{4}-\d\d-\d\d(, with changes not yet committed)?\n)");
   for (const std::string& program : std::vector<std::string>{DELIVERABLES}) {
     SCOPED_TRACE(program);
     const Result version = RunProgram(program, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, fs::path(program).filename().string() + " " UPGRADE_VERSION "\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(version.out, m, line)) << version.out;
+    EXPECT_EQ(m[1].str(), fs::path(program).filename().string());
+    EXPECT_EQ(m[2].str(), UPGRADE_VERSION);
+    if (haveGit) EXPECT_EQ(m[3].str(), head) << "built from another commit than the sources are at: rebuild";
+  }
+}
+
+// The tools answer a request for help on stdout; a wrong command line gets the same text on stderr.
+TEST_F(CommandLine, ToolsAnswerHelpOnStandardOutput) {
+  for (const std::string& tool : std::vector<std::string>{TOOLS}) {
+    SCOPED_TRACE(tool);
+    for (const char* ask : {"--help", "-h", "/?"}) {
+      const Result help = RunProgram(tool, {ask});
+      EXPECT_EQ(help.status, 0);
+      EXPECT_EQ(help.out.rfind("usage: ", 0), 0u) << help.out;
+      EXPECT_EQ(help.err, "");
+    }
+    const Result wrong = RunProgram(tool, {"--bogus"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, RunProgram(tool, {"--help"}).out);
   }
 }
 

@@ -40,7 +40,9 @@ class QuietView : public shell::View {
   void MoveFocus(shell::Focus) override {}
   void HideConvertButton() override {}
   void StepFinished(const shell::StepReport& report) override {
-    if (report.textsCut != 0) cuts[std::string(report.source) + " -> " + std::string(report.destination)] += report.textsCut;
+    if (report.textsCut != 0) {
+      cuts[std::string(report.sourceFile) + " -> " + std::string(report.destinationFile)] += report.textsCut;
+    }
   }
   std::map<std::string, std::uint64_t> cuts;
 
@@ -115,22 +117,22 @@ void DamagedMemo(const fs::path& old, const fs::path&) { fs::resize_file(old / "
 const std::vector<Damage>& Damages() {
   static const std::vector<Damage> damages{
       {"bad values in two tables", BadDates, 3,
-       {"FromBOLH -> ToBOLH, source column 8 'HDate' -> destination column 8 'HDate': 2 values",
+       {"BOLH.ADT -> BOLH.ADT, source column 8 'HDate' -> destination column 8 'HDate': 2 values",
         "      record 2: '10000-01-01': '10000-01-01' is not a valid date",
         "      record 5: '10000-01-01': '10000-01-01' is not a valid date",
-        "fromprgh -> toprgh, source column 8 'HDate' -> destination column 8 'HDate': 1 value",
+        "prgh.adt -> prgh.adt, source column 8 'HDate' -> destination column 8 'HDate': 1 value",
         "3 problems would stop the run"}},
       {"a missing table", MissingTable, 1,
-       {"  fromclas (clas.ADT): missing\n", "1 problem would stop the run"}},
+       {"  clas.ADT (old folder): missing\n", "1 problem would stop the run"}},
       {"a layout mismatch", LayoutMismatch, 2,
-       {"  toplac (plac.adt): does not match its layout\n", "      toplac: Field 'pPlacard' not found\n",
+       {"  plac.adt (6.xx folder): does not match its layout\n", "      toplac: Field 'pPlacard' not found\n",
         "      toplac: Type mismatch for field 'pPlacardUM', expecting: String actual: Integer\n",
         "2 problems would stop the run"}},
       {"a text too long", TextTooLong, 0,
        {"Texts that would be cut to fit their column:\n",
-        "FromDesc -> ToDesc, source column 1 'DDesc' -> destination column 1 'DDesc' (keeps 3 characters): ",
+        "desc.ADT -> desc.ADT, source column 1 'DDesc' -> destination column 1 'DDesc' (keeps 3 characters): ",
         "ready to convert"}},
-      {"a damaged memo file", DamagedMemo, 1, {"step fromctrl -> toctrl, source record 1: fromctrl: "}},
+      {"a damaged memo file", DamagedMemo, 1, {"step ctrl.ADT -> ctrl.ADT, source record 1: fromctrl: "}},
       {"all at once",
        [](const fs::path& old, const fs::path& fresh) {
          BadDates(old, fresh);
@@ -138,7 +140,7 @@ const std::vector<Damage>& Damages() {
          LayoutMismatch(old, fresh);
          TextTooLong(old, fresh);
        },
-       6, {"fromclas (clas.ADT): missing", "toplac: Field 'pPlacard' not found", "'10000-01-01' is not a valid date",
+       6, {"clas.ADT (old folder): missing", "toplac: Field 'pPlacard' not found", "'10000-01-01' is not a valid date",
            "(keeps 3 characters)", "6 problems would stop the run"}},
   };
   return damages;
@@ -239,7 +241,7 @@ TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
 
 TEST_F(CheckTest, AFolderThatIsNotThereIsOneProblem) {
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string());
-  EXPECT_EQ(report.stops, std::vector<std::string>{"source folder " + (root / "nowhere").string() + ": no such folder"});
+  EXPECT_EQ(report.stops, std::vector<std::string>{"old folder " + (root / "nowhere").string() + ": no such folder"});
   EXPECT_EQ(report.Problems(), 1u);
 }
 
@@ -247,7 +249,7 @@ TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), "");
   ASSERT_EQ(report.stops.size(), 1u);
   EXPECT_EQ(report.stops[0],
-            "destination folder (--to): Must specify connection string before getting a server connection.");
+            "6.xx folder: Must specify connection string before getting a server connection.");
   EXPECT_TRUE(report.tables.empty());
 }
 

@@ -439,8 +439,10 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: NOTES File Converted", "progress: 10",
                                 ErrorBox("'abc' is not a valid integer value for field 'Qty'")}));
   EXPECT_EQ(view_.details,
-            Lines{"step FromOrders -> ToOrders, source record 3, source column 2 'Qty' -> destination column 3 'Qty'"});
+            Lines{"step ORDERS.ADT -> Orders.adt, source record 3, source column 2 'Qty' -> destination column 3 'Qty'"});
   EXPECT_EQ(view_.steps, Lines{"FromNotes -> ToNotes: read 2, written 2"});
+  // The step the failure ended: the refused record was the third read, and two are on disk.
+  EXPECT_EQ(view_.stopped, Lines{"FromOrders -> ToOrders: read 3, written 2"});
   // The failing step had emptied its table, so its index file was moved aside; the notice still comes.
   const std::string index = (to_ / "ORDERS.ADI").string();
   EXPECT_EQ(view_.notices, Lines{"moved stale index file aside: " + index + " -> " + index + ".stale"});
@@ -560,6 +562,8 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
       auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other");
       Start(MakePlan(kThreeSteps)).Convert();
       EXPECT_EQ(view_.lines, c.shown);
+      // The run never had the held table, so no summary row claims to know what it holds.
+      EXPECT_EQ(view_.stopped, Lines{});
       End();
     }
     EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT"), kOrdersBefore);

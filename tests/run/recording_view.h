@@ -8,6 +8,7 @@
 //   "box information 'Information': All Files Converted !!"
 //   "focus: pathFrom" | "focus: pathTo" | "focus: exit"   "hide convert"
 //   steps:   "FromBOLH -> ToBOLH: read 3, written 3"
+//   stopped: the same for the step a failure ended
 //   cuts:    "ToBOLH: 2" for a step that cut texts to fit
 //   details: what the command line prints under a message to say where
 //   paintedAt: for each KeepPainted call, how many window lines had been shown by then
@@ -26,6 +27,7 @@ class RecordingView : public shell::View {
   std::string pathTo;
   std::vector<std::string> lines;
   std::vector<std::string> steps;
+  std::vector<std::string> stopped;
   std::vector<std::string> notices;
   // Where the run copied the 6.xx files before its first change, and where a failed run says it is.
   static constexpr std::string_view kCopyNotice = "the 6.xx files as they were before this run are";
@@ -53,13 +55,10 @@ class RecordingView : public shell::View {
   }
   void HideConvertButton() override { lines.emplace_back("hide convert"); }
   void StepFinished(const shell::StepReport& report) override {
-    std::string line(report.source);
-    line.append(" -> ").append(report.destination);
-    line.append(": read ").append(std::to_string(report.recordsRead));
-    line.append(", written ").append(std::to_string(report.recordsWritten));
-    steps.push_back(std::move(line));
+    steps.push_back(StepLine(report));
     if (report.textsCut != 0) cuts.push_back(std::string(report.destination) + ": " + std::to_string(report.textsCut));
   }
+  void StepStopped(const shell::StepReport& report) override { stopped.push_back(StepLine(report)); }
   void Notice(std::string_view text) override {
     (text.starts_with(kCopyNotice) ? copies : notices).emplace_back(text);
   }
@@ -69,6 +68,13 @@ class RecordingView : public shell::View {
   void KeepPainted() override { paintedAt.push_back(lines.size()); }
 
  private:
+  static std::string StepLine(const shell::StepReport& report) {
+    std::string line(report.source);
+    line.append(" -> ").append(report.destination);
+    line.append(": read ").append(std::to_string(report.recordsRead));
+    line.append(", written ").append(std::to_string(report.recordsWritten));
+    return line;
+  }
   void Add(std::string_view prefix, std::string_view text) {
     std::string line(prefix);
     line.append(text);

@@ -34,11 +34,11 @@ class Stream {
 TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
   Stream out, err;
   {
-    ConsoleView view("/old", "/new", out.get(), err.get(), false);
+    ConsoleView view({"/old", "--from"}, {"/new", "quarrowbol in /q/ads.ini"}, out.get(), err.get(), false);
     view.ShowProgressBar();
     view.SetStatusText("BOLH File Converted");
     view.SetProgress(10);
-    view.StepFinished({"FromBOLH", "ToBOLH", 3, 3, 0.5, 2});
+    view.StepFinished({"FromBOLH", "ToBOLH", "BOLH.ADT", "BOLH.ADT", 3, 3, 0.5, 2});
     view.SetStatusText("Waiting");              // a text the run never gives a value
     view.Notice("moved stale index file aside: a.ADI -> a.ADI.stale");
     view.ShowMessage(MessageKind::kError, "Error", "Files do not exist in this folder.  Try again.");
@@ -49,6 +49,8 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
     view.ShowMessage(MessageKind::kInformation, "Information", "All Files have been Converted!");
     // What comes from a file cannot drive the terminal.
     view.ShowMessage(MessageKind::kError, "Title", "'\x1b[2J' is not a valid date");
+    // The step the failure ended is summed up with the finished ones, and marked.
+    view.StepStopped({"fromcarrier", "ToCarr", "carrier.ADT", "carr.ADT", 12, 11, 0.25, 1});
     view.Finish();
   }
   EXPECT_EQ(out.Text(),
@@ -57,20 +59,22 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
             "Note: moved stale index file aside: a.ADI -> a.ADI.stale\n"
             "All Files have been Converted!\n"
             "\n"
-            "Table                      Read      Written   Seconds       Cut\n"
-            "FromBOLH -> ToBOLH            3            3      0.50         2\n");
+            "Old -> 6.xx                     Read      Written   Seconds       Cut\n"
+            "BOLH.ADT -> BOLH.ADT               3            3      0.50         2\n"
+            "carrier.ADT -> carr.ADT           12           11      0.25         1  the run stopped here\n"
+            "Total, 2 tables                   15           14      0.75         3\n");
   EXPECT_EQ(err.Text(),
             "Error: Files do not exist in this folder.  Try again.\n"
-            "  source folder (--from): /old\n"
+            "  old folder (--from): /old\n"
             "  FromBOLH: the table 'BOLH.ADT' does not exist\n"
-            "  destination folder (--to): /new\n"
+            "  6.xx folder (quarrowbol in /q/ads.ini): /new\n"
             "Error: '\\x1B[2J' is not a valid date\n");
 }
 
 TEST(ConsoleView, TheBarIsDrawnOnlyOnATerminalAndClearedBeforeEveryLine) {
   Stream out, err;
   {
-    ConsoleView view("/old", "/new", out.get(), err.get(), true);
+    ConsoleView view({"/old", "--from"}, {"/new", "--to"}, out.get(), err.get(), true);
     view.SetStatusText("Alpha");
     view.ShowProgressBar();
     view.SetProgress(50);
@@ -83,7 +87,7 @@ TEST(ConsoleView, TheBarIsDrawnOnlyOnATerminalAndClearedBeforeEveryLine) {
 
 TEST(ConsoleView, ARunWithoutFinishedStepsPrintsNoSummary) {
   Stream out, err;
-  ConsoleView view("/old", "/new", out.get(), err.get(), false);
+  ConsoleView view({"/old", "--from"}, {"/new", "--to"}, out.get(), err.get(), false);
   view.Finish();
   EXPECT_EQ(out.Text(), "");
 }

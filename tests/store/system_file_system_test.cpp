@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "store/system_path.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 #include "store_test_util.h"
@@ -62,5 +65,64 @@ TEST(StoreSystemFileSystem, OpensExcludeEachOtherAsTheirModesSay) {
     EXPECT_EQ(std::string(e.what()), "missing: the table 'Ø.ADT' does not exist in the folder '" + store::Utf8(folder) + "'");
   }
 }
+
+// A folder past 260 characters: Windows takes such a path only in its long form, which the store gives
+// every call (system_path.h). Tables are made, found without regard to case, and moved aside there.
+TEST(StoreSystemFileSystem, WorksInAFolderPastTheOldPathLimit) {
+  testing_store::TempFolder dir;
+  std::filesystem::path folder = dir.path();
+  while (folder.native().size() <= 300) {
+    folder /= "a folder name of some forty characters";
+    std::filesystem::create_directory(store::SystemPath(folder));
+  }
+  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}});
+  {
+    auto table = Table::Open(folder, "t.adt", OpenMode::kExclusive, "long");
+    table->StartNew();
+    table->SetText(0, "ann");
+    table->Post();
+  }
+  store::FileSystem::System().Rename(folder / "T.ADT", folder / "U.ADT");
+  auto table = Table::Open(folder, "U.ADT", OpenMode::kShared, "moved");
+  EXPECT_EQ(table->LiveRecordCount(), 1u);
+}
+
+#ifdef _WIN32
+// The long form skips the system's clean-up of a path, so it is done first: every spelling of a path means
+// what it means in its short form. Relative cases are worked out from the current folder.
+TEST(StoreSystemFileSystem, TheLongFormMeansWhatTheShortFormMeans) {
+  const std::wstring here = std::filesystem::current_path().native();
+  const struct {
+    std::wstring given;
+    std::wstring meant;
+  } cases[] = {
+      {LR"(C:\a\b\..\c)", LR"(\\?\C:\a\c)"},
+      {LR"(C:/a/./b)", LR"(\\?\C:\a\b)"},
+      {LR"(C:\a\b. .)", LR"(\\?\C:\a\b)"},
+      {LR"(C:\a\b\)", LR"(\\?\C:\a\b\)"},
+      {LR"(\\server\share\x\..\y)", LR"(\\?\UNC\server\share\y)"},
+      {LR"(\\?\C:\a\..\b)", LR"(\\?\C:\a\..\b)"},
+      {LR"(sub\x)", LR"(\\?\)" + here + LR"(\sub\x)"},
+      {LR"(C:\a\NUL)", LR"(\\.\NUL)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(store::Utf8(c.given));
+    EXPECT_EQ(store::SystemPath(c.given).native(), c.meant);
+  }
+
+  // The same table through spellings the clean-up makes one.
+  testing_store::TempFolder dir;
+  const std::filesystem::path folder = dir.path() / "tables";
+  std::filesystem::create_directory(folder);
+  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}});
+  std::wstring slashes = folder.native();
+  std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+  for (const std::filesystem::path& spelled : {folder / "nowhere" / "..", std::filesystem::path(slashes)}) {
+    SCOPED_TRACE(store::Utf8(spelled));
+    EXPECT_NO_THROW(Table::Open(spelled, "t.adt", OpenMode::kShared, "spelled"));
+  }
+  EXPECT_NO_THROW(store::FileSystem::System().Open(folder / L"T.ADT. ", OpenMode::kShared));
+}
+#endif
 
 }  // namespace

@@ -23,7 +23,15 @@ bool WantsScreenshot(const std::vector<std::string>& args) {
   return false;
 }
 
+// Qt picks its display from these; without any of them it could only abort. A display named but not
+// answering is caught as the window starts (run_window.cpp).
+bool DisplayNamed() {
+  return entry::EnvironmentVariable("QT_QPA_PLATFORM") || entry::EnvironmentVariable("DISPLAY") ||
+         entry::EnvironmentVariable("WAYLAND_DISPLAY");
+}
+
 int OpenWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options) {
+  if (!DisplayNamed()) return ReportNoDisplay(plan, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)", stderr);
   // Only the module beside the program is loaded, never one found on a search path.
   const std::string module = store::Utf8(entry::ProgramFolder() / qt::kWindowModuleFile);
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
