@@ -88,10 +88,12 @@ check_program() {
     --settings "$(wine_path "$dir/cli.ini")" >/dev/null || fail "$program: the command line run failed"
   local count=0 table
   for table in "$reference"/*; do
+    [ -f "$table" ] || continue  # the copy each run makes of the 6.xx files before its first change
     cmp -s "$table" "$dest/$(basename "$table")" || fail "$program: $(basename "$table") differs from the command line's"
     count=$((count + 1))
   done
   [ "$count" -ge 17 ] || fail "$program: only $count tables to compare"
+  compgen -G "$dest/before-$program-*/manifest.txt" >/dev/null || fail "$program: the window's run made no copy of the 6.xx files"
   cmp -s "$fresh/BOLH.ADT" "$dest/BOLH.ADT" && fail "$program: BOLH.ADT was not filled"
 
   # Byte for byte: the file as it was, and the one line added.
