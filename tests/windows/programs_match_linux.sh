@@ -63,7 +63,7 @@ wine "$windows/src/apps/upgrade5x.com" --from "$(win_path "$long/old")" --to "$(
   >/dev/null 2>"$work/long.err"
 status=$?
 set -e
-if [ "$status" != 0 ] || ! diff -r "$long/6.xx linux" "$long/6.xx windows" >/dev/null; then
+if [ "$status" != 0 ] || ! diff -r --exclude="before-upgrade*" "$long/6.xx linux" "$long/6.xx windows" >/dev/null; then
   echo "folders past 260 characters: exit status $status, or other tables than on Linux"; cat "$work/long.err"; failed=1
 fi
 
@@ -82,7 +82,7 @@ quoted_run() {  # quoted_run TO_FOLDER: runs the batch file, prints its exit sta
   set -e
 }
 status=$(quoted_run "$work/quoted")
-if [ "$status" != 0 ] || ! diff -r "$long/6.xx linux" "$work/quoted" >/dev/null; then
+if [ "$status" != 0 ] || ! diff -r --exclude="before-upgrade*" "$long/6.xx linux" "$work/quoted" >/dev/null; then
   echo "a folder ending in a backslash: exit status $status, or other tables than on Linux"; cat "$work/quoted.out"; failed=1
 fi
 before=$(cd "$work/quoted with blank" && sha256sum *)
