@@ -14,6 +14,7 @@
 #include "shell/printable.h"
 #include "shell/restore.h"
 #include "shell/setting_note.h"
+#include "shell/verify.h"
 #include "store/utf8_path.h"
 
 #ifndef UPGRADE_VERSION
@@ -41,6 +42,10 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.add_flag("--check", options.check,
                "Change nothing: report every problem a conversion would meet (exit status 0 when it would "
                "complete, 1 otherwise, 3 when it would complete but the report could not all be written).");
+  app.add_flag("--verify", options.verify,
+               "After a run, change nothing: compare every 6.xx table with what the run makes of the old tables "
+               "(exit status 0 when every table holds it, 1 otherwise, 3 when it does but the report could not "
+               "all be written).");
   app.add_flag("--ignore-release", options.ignoreRelease,
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
@@ -92,6 +97,12 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
+  if (options.verify) {
+    const VerifyReport report = VerifyFolders(plan, *options.from, to);
+    if (!toNote.empty()) std::fprintf(terminal.out, "%s\n", toNote.c_str());
+    PrintVerifyReport(report, terminal.out);
+    return report.Verified() ? kExitCompleted : kExitFailed;
+  }
   ConsoleView view(*options.from, to, terminal.out, terminal.err, terminal.barOnErr);
   RunOutcome outcome;
   bool closed;
@@ -105,7 +116,12 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   }
   if (!toNote.empty() && outcome != RunOutcome::kCompleted) view.Detail(toNote);
   view.Finish();
-  return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
+  const bool completed = outcome == RunOutcome::kCompleted && closed;
+  if (completed) {
+    std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
+                 std::string(plan.program).c_str(), Printable(*options.from).c_str(), Printable(to).c_str());
+  }
+  return completed ? kExitCompleted : kExitFailed;
 }
 
 }  // namespace
@@ -208,14 +224,17 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
                             terminal.err);
   }
   if (options.restore) {
-    if (options.from || options.to || options.check) {
-      return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to or --check", terminal.err);
+    if (options.from || options.to || options.check || options.verify) {
+      return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to, --check or --verify", terminal.err);
     }
     return RestoreOnTerminal(options, terminal);
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
-  done = options.check ? "the check found nothing that would stop a run" : "every table was converted";
+  if (options.check && options.verify) return ReportUsageError(plan, "--check and --verify go one at a time", terminal.err);
+  done = options.check    ? "the check found nothing that would stop a run"
+         : options.verify ? "every table verified"
+                          : "every table was converted";
   return RunOnTerminal(plan, options, terminal);
 }
 
