@@ -20,12 +20,11 @@ std::string_view KindOf(plans::StepKind kind) {
 void PrintTable(const TableVerdict& t, std::FILE* out) {
   std::fprintf(out, "%s (%s), %s %s: ", Printable(t.component).c_str(), Printable(t.file).c_str(),
                std::string(KindOf(t.kind)).c_str(), Printable(t.step).c_str());
-  if (t.unverified) {
-    std::fprintf(out, "could not verify: %s\n", Printable(*t.unverified).c_str());
-    return;
-  }
   const std::uint64_t differences = t.Differences();
-  if (differences == 0) {
+  if (t.unverified) {
+    // What was found before the table could not be read further is listed all the same.
+    std::fprintf(out, "could not verify: %s\n", Printable(*t.unverified).c_str());
+  } else if (differences == 0) {
     std::fprintf(out, "verified: %llu %s\n", U(t.records), t.records == 1 ? "record" : "records");
   } else {
     std::fprintf(out, "%llu %s in %llu records compared\n", U(differences), differences == 1 ? "difference" : "differences",
