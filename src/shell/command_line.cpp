@@ -118,8 +118,13 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   view.Finish();
   const bool completed = outcome == RunOutcome::kCompleted && closed;
   if (completed) {
+    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands.
+    auto argument = [](const std::string& path) {
+      const std::string shown = Printable(path);
+      return shown.find_first_of(" \t") == std::string::npos && !shown.empty() ? shown : "\"" + shown + "\"";
+    };
     std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
-                 std::string(plan.program).c_str(), Printable(*options.from).c_str(), Printable(to).c_str());
+                 std::string(plan.program).c_str(), argument(*options.from).c_str(), argument(to).c_str());
   }
   return completed ? kExitCompleted : kExitFailed;
 }

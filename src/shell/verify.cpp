@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "shell/ads.h"
 #include "shell/assignments.h"
@@ -126,33 +127,59 @@ class Verifier {
     std::string expected, found, name;
 
     // One record of each side, column by column; `all` also compares the columns nothing is assigned to.
+    // What an assignment gives one record's column; `all` also numbers autoincrement columns.
+    auto evaluate = [&](std::size_t index, std::uint64_t record, bool all, std::string& out, bool& cutHere) {
+      cutHere = false;
+      const Evaluation e = Evaluate(assignments_[index], source, destination, value_);
+      if (e.outcome == Evaluation::kRefused) {
+        out = "(refused: " + e.refusal + ")";
+        return true;
+      }
+      e.ReadBack(out);
+      if (e.value.kind == FieldValue::kIgnored) {
+        if (!all) return false;  // an edited record keeps its number
+        out = std::to_string(record);
+      }
+      cutHere = e.cut;
+      return true;
+    };
+    // A constant gives every record the same: worked out once.
+    struct Constant {
+      std::string text;
+      bool cut = false;
+    };
+    std::vector<std::optional<Constant>> constants(assignments_.size());
+    for (std::size_t i = 0; i < assignments_.size(); ++i) {
+      const plans::AssignRun::Kind kind = assignments_[i].kind;
+      Constant c;
+      if ((kind == plans::AssignRun::kText || kind == plans::AssignRun::kLogical) && evaluate(i, 1, true, c.text, c.cut)) {
+        constants[i] = std::move(c);
+      }
+    }
+
     auto compare = [&](std::uint64_t record, bool all) {
       for (int n = 1; n <= destination.ColumnCount(); ++n) {
         const AdsTable::Binding* b = destination.FindBinding(n);
         if (b == nullptr) continue;
         const int index = byColumn[static_cast<std::size_t>(n - 1)];
         if (index < 0 && !all) continue;
+        bool cutHere = false;
+        const std::string* want = &expected;
         if (index < 0) {
           expected.clear();
           // The store numbers an autoincrement column as it appends the records, after the emptying.
           if (!b->write) expected = std::to_string(record);
-        } else {
-          const Evaluation e = Evaluate(assignments_[static_cast<std::size_t>(index)], source, destination, value_);
-          if (e.outcome == Evaluation::kRefused) {
-            expected = "(refused: " + e.refusal + ")";
-          } else {
-            e.ReadBack(expected);
-            if (e.value.kind == FieldValue::kIgnored) {
-              if (!all) continue;  // an edited record keeps its number
-              expected = std::to_string(record);
-            }
-            if (e.cut) ++cut[static_cast<std::size_t>(index)];
-          }
+        } else if (const std::optional<Constant>& c = constants[static_cast<std::size_t>(index)]) {
+          want = &c->text;
+          cutHere = c->cut;
+        } else if (!evaluate(static_cast<std::size_t>(index), record, all, expected, cutHere)) {
+          continue;
         }
+        if (cutHere) ++cut[static_cast<std::size_t>(index)];
         destination.ReadText(n, found);
-        if (expected != found) {
+        if (*want != found) {
           name = "destination column " + ColumnLabel(destination, n);
-          differences.Add(n, name, record, expected, found);
+          differences.Add(n, name, record, *want, found);
         }
       }
     };
