@@ -132,6 +132,8 @@ class AdsTable {
   };
   // The binding of an open table's column number, or nullptr when no layout column holds it.
   const Binding* FindBinding(int number) const;
+  // Columns on disk of the open table (the column numbers go from 1 to it).
+  int ColumnCount() const { return static_cast<int>(bindings_.size()); }
 
   // Byte moves from the current record of `source` into this table's record buffer (store/field_moves.h).
   // REQUIRES: both tables open, and open while the moves are used.

@@ -15,6 +15,7 @@
 #include "shell/restore.h"
 #include "shell/setting_note.h"
 #include "shell/source_version.h"
+#include "shell/verify.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -38,6 +39,10 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.add_flag("--check", options.check,
                "Change nothing: report every problem a conversion would meet (exit status 0 when it would "
                "complete, 1 otherwise, 3 when it would complete but the report could not all be written).");
+  app.add_flag("--verify", options.verify,
+               "After a run, change nothing: compare every 6.xx table with what the run makes of the old tables "
+               "(exit status 0 when every table holds it, 1 otherwise, 3 when it does but the report could not "
+               "all be written).");
   app.add_flag("--ignore-release", options.ignoreRelease,
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
@@ -87,6 +92,11 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
+  if (options.verify) {
+    const VerifyReport report = VerifyFolders(plan, from.path, to.path);
+    PrintVerifyReport(report, terminal.out);
+    return report.Verified() ? kExitCompleted : kExitFailed;
+  }
   ConsoleView view(from, to, terminal.out, terminal.err, terminal.barOnErr);
   RunOutcome outcome;
   bool closed;
@@ -99,7 +109,17 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
   view.Finish();
-  return outcome == RunOutcome::kCompleted && closed ? kExitCompleted : kExitFailed;
+  const bool completed = outcome == RunOutcome::kCompleted && closed;
+  if (completed) {
+    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands.
+    auto argument = [](const std::string& path) {
+      const std::string shown = Printable(path);
+      return shown.find_first_of(" \t") == std::string::npos && !shown.empty() ? shown : "\"" + shown + "\"";
+    };
+    std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
+                 std::string(plan.program).c_str(), argument(from.path).c_str(), argument(to.path).c_str());
+  }
+  return completed ? kExitCompleted : kExitFailed;
 }
 
 }  // namespace
@@ -216,13 +236,14 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
                             terminal.err);
   }
   if (options.restore) {
-    if (options.from || options.to || options.check) {
-      return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to or --check", terminal.err);
+    if (options.from || options.to || options.check || options.verify) {
+      return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to, --check or --verify", terminal.err);
     }
     return RestoreOnTerminal(options, terminal);
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
+  if (options.check && options.verify) return ReportUsageError(plan, "--check and --verify go one at a time", terminal.err);
   if (options.from->empty()) return ReportUsageError(plan, "--from names no folder (it is empty)", terminal.err);
   RunFolder to;
   if (options.to) {
@@ -235,7 +256,9 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
           std::string(kDestinationSetting.key) + " in " + store::Utf8(settings)};
     if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings), terminal.err);
   }
-  done = options.check ? "the check found nothing that would stop a run" : "every table was converted";
+  done = options.check    ? "the check found nothing that would stop a run"
+         : options.verify ? "every table verified"
+                          : "every table was converted";
   return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal);
 }
 

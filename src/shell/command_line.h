@@ -6,6 +6,8 @@
 //             [--settings FILE]        another ads.ini than the one beside the program, whose quarrowbol
 //                                      key names the 6.xx folder when --to is left out
 //             [--check]                changes nothing: reports every problem the run would meet
+//             [--verify]               changes nothing: compares the 6.xx tables with what a run makes of
+//                                      the old ones, after it
 //   upgrade5x --restore COPY [--force] puts back the copy a run made of the 6.xx files before it changed
 //                                      them; given the 6.xx folder, lists the copies in it
 //   upgrade5x --help | /? | --version
@@ -40,6 +42,7 @@ struct ProgramOptions {
   std::optional<std::string> settings;
   std::optional<std::string> screenshot;  // hidden: a picture of the window as it opens, for the documentation
   bool check = false;
+  bool verify = false;  // after a run: compare the 6.xx tables with what the run makes of the old ones
   bool ignoreRelease = false;  // convert an old folder that looks like another release's all the same
   std::optional<std::string> restore;  // a copy made before a run, to put back (or a 6.xx folder: list them)
   bool force = false;                  // restore even over work done since the run

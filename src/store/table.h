@@ -222,6 +222,14 @@ class Table {
   // Appends a copy of every live record of `source`: raw bytes when both layouts are byte-identical,
   // column by column by name otherwise. Blobs are copied into this table's memo file.
   void AppendAllFrom(Table& source);
+  // Whether AppendAllFrom copies the records of `source` whole, as bytes (the two layouts are one).
+  bool TakesRecordsWhole(const Table& source) const;
+  // The current record's bytes as on disk (5-byte prefix included), for comparing records whole.
+  std::span<const std::byte> RecordBytes() const;
+  // The bytes AppendAllFrom gives a record it copies whole, as the table's `number`-th record since it
+  // was emptied: the prefix a writer gives a live record, every autoincrement column numbered `number`.
+  // Blob pointers stay as `record` has them: they lead into another memo file (compare the contents).
+  void WholeCopyOf(std::span<const std::byte> record, std::uint32_t number, std::vector<std::byte>& out) const;
   // Makes every posted record final: writes the waiting blobs, records and header, then has the memo file
   // and the table file flushed to the device (File::Sync). After it returns, what the table holds survives
   // the end of the process and a loss of power. Does nothing for a table opened kShared.

@@ -431,6 +431,22 @@ bool SameLayout(const std::vector<ColumnInfo>& a, const std::vector<ColumnInfo>&
 
 }  // namespace
 
+bool Table::TakesRecordsWhole(const Table& source) const {
+  return SameLayout(impl_->columns, source.impl_->columns) &&
+         impl_->header.recordLength == source.impl_->header.recordLength;
+}
+
+std::span<const std::byte> Table::RecordBytes() const { return impl_->CurrentRecord(); }
+
+void Table::WholeCopyOf(std::span<const std::byte> record, std::uint32_t number, std::vector<std::byte>& out) const {
+  out.assign(record.begin(), record.end());
+  out[0] = format::kLiveWrittenFlag;
+  std::fill(out.begin() + 1, out.begin() + format::kRecordPrefixSize, std::byte{0});
+  for (int col : impl_->autoIncColumns) {
+    coding::EncodeFixed32(std::span(out).subspan(impl_->columns[static_cast<std::size_t>(col)].offset), number);
+  }
+}
+
 void Table::AppendAllFrom(Table& source) {
   Impl& t = *impl_;
   Impl& s = *source.impl_;
@@ -438,7 +454,7 @@ void Table::AppendAllFrom(Table& source) {
   if (&source == this) t.Fail(Kind::kUsage, "'" + t.FileName() + "' cannot be appended to itself");
   t.edit = Impl::Edit::kNone;
 
-  const bool raw = SameLayout(t.columns, s.columns) && t.header.recordLength == s.header.recordLength;
+  const bool raw = TakesRecordsWhole(source);
   std::vector<int> from(t.columns.size(), -1);
   if (!raw) {
     for (std::size_t i = 0; i < t.columns.size(); ++i) {

@@ -108,7 +108,8 @@ TEST_F(CommandLine, ACompletedRunPrintsEveryStepTheClosingMessageAndASummary) {
             0u)
       << r.out;
   EXPECT_EQ(SummaryRows(r.out), (std::vector<std::string>{"a.ADT -> a6.ADT 2 2", "b.ADT -> b6.ADT 2 2"})) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nTotal, 2 tables +4 +4 +\d+\.\d\d +0\n$)"))) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nTotal, 2 tables +4 +4 +\d+\.\d\d +0\nTo prove every record arrived: upgradetiny --verify --from \S+ --to \S+\n$)")))
+      << r.out;
 }
 
 // The folders are named before anything changes, made absolute, with where each came from.
