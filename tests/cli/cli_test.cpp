@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,43 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "tiny_plan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using childprocess::Result;
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}) {
-    environment.remove(QString::fromLatin1(name));
-  }
-  for (const auto& [name, value] : env) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-  QStringList arguments;
-  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
-
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(QString::fromStdString(program), arguments);
-  Result result;
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return result;
-  result.status = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+                  const childprocess::Environment& env = {}) {
+  return childprocess::Run(program, args, env, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"});
 }
 
 class CommandLine : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
-  fs::path root = dir.path().toStdString();
+  childprocess::ScratchFolder dir;
+  fs::path root = dir.path();
   fs::path from = root / "old";
   fs::path to = root / "new";
   fs::path ini = root / "ads.ini";
@@ -234,9 +211,10 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
   }
 }
 
-// The window is a module beside the program, loaded only to open the window: a program copied without it
-// still converts on the command line, and says so when asked for its window.
-TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
+// On Linux the window is a module beside the program, loaded only to open the window: a program copied
+// without it still converts on the command line, and says so when asked for its window. A build without
+// the window says that it has none.
+TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindow) {
   const fs::path alone = root / "program alone";
   fs::create_directories(alone);
   const fs::path program = alone / fs::path(PROBE_PROGRAM).filename();
@@ -246,6 +224,7 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(SummaryRows(run.out), (std::vector<std::string>{"FromA -> ToA 1 1", "FromB -> ToB 1 1"})) << run.out;
 
+#if UPGRADE_WITH_WINDOW
   const Result window = RunProgram(program.string(), {});
   EXPECT_EQ(window.status, 1);
   EXPECT_EQ(window.err.rfind("The window cannot be opened: ", 0), 0u) << window.err;
@@ -260,6 +239,22 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(fs::exists(picture));
   }
+#else
+  for (const std::string& deliverable : std::vector<std::string>{DELIVERABLES}) {
+    const std::string name = fs::path(deliverable).filename().string();
+    SCOPED_TRACE(name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--screenshot=" + (root / "x.png").string()}}) {
+      const Result window = RunProgram(deliverable, args, {{"UPGRADE_ADS_INI", ini.string()}});
+      EXPECT_EQ(window.status, 2);
+      EXPECT_EQ(window.out, "");
+      EXPECT_EQ(window.err, name + ": this build has no window; convert with --from and --to\n"
+                                   "Try '" + name + " --help' for more information.\n");
+    }
+    EXPECT_FALSE(fs::exists(root / "x.png"));
+    EXPECT_FALSE(fs::exists(ini));
+  }
+#endif
 }
 
 TEST_F(CommandLine, HelpAndVersion) {
@@ -279,9 +274,3 @@ TEST_F(CommandLine, HelpAndVersion) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  QCoreApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
