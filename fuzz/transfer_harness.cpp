@@ -256,7 +256,9 @@ void CopyRecordsBothWays(std::span<const std::uint8_t> input) {
   const Outcome moves = Run(step, records, true);
   const Outcome text = Run(step, records, false);
   if (moves.failure != text.failure) Differ("the failure", moves.failure, text.failure);
-  if (moves.copied != text.copied) Differ("the records stored", std::to_string(moves.copied), std::to_string(text.copied));
+  if (moves.copied != text.copied) {
+    Differ("the records stored", std::to_string(moves.copied), std::to_string(text.copied));
+  }
   if (moves.cut != text.cut) Differ("the texts cut", std::to_string(moves.cut), std::to_string(text.cut));
   if (moves.file != text.file) {
     const auto at = std::mismatch(moves.file.begin(), moves.file.end(), text.file.begin(), text.file.end());

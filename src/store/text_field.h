@@ -271,7 +271,9 @@ inline bool StaysAsItIs16To64(const char* text, std::size_t length, std::size_t 
   return Routines::StaysAsItIs16To64(text, length, second, third);
 }
 // REQUIRES: length > 64.
-inline bool StaysAsItIsLonger(const char* text, std::size_t length) { return Routines::StaysAsItIsLonger(text, length); }
+inline bool StaysAsItIsLonger(const char* text, std::size_t length) {
+  return Routines::StaysAsItIsLonger(text, length);
+}
 
 // The routine of the field's range of lengths, from the set R.
 template <class R = Routines>

@@ -77,7 +77,8 @@ inline Result Run(const std::string& program, const std::vector<std::string>& ar
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   bool late = false;
   while (open > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       late = true;
       break;

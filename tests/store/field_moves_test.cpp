@@ -33,8 +33,9 @@ std::string Normalized(const std::string& field) {
 
 // The shapes a field takes: the ones the quick test keeps as they are, and the ones it must hand on.
 std::vector<std::string> Shapes(std::size_t width) {
-  std::vector<std::string> shapes = {std::string(width, ' '), std::string(width, '\0'), "x" + std::string(width - 1, ' '),
-                                     std::string(width, 'y'), std::string(width - 1, ' ') + "z"};
+  std::vector<std::string> shapes = {std::string(width, ' '), std::string(width, '\0'),
+                                     "x" + std::string(width - 1, ' '), std::string(width, 'y'),
+                                     std::string(width - 1, ' ') + "z"};
   if (width >= 2) {
     shapes.push_back("x" + std::string(width - 1, '\0'));
     shapes.push_back(std::string(width - 1, ' ') + '\0');
