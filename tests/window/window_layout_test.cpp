@@ -209,7 +209,17 @@ TEST_F(WindowLayout, EveryWindowIsDrawnFromTheSharedLook) {
       const bool buttons = item.kind == plans::WindowItem::kButtons;
       QWidget* widget = Find(window, ItemName(spec, item).c_str());
       ASSERT_NE(widget, nullptr);
-      const QRect at = place(widget);
+      QRect at = place(widget);
+      if (buttons) {
+        // One row: the taller button (the focused one's border is thicker) gives its height, the other
+        // stands centred in it.
+        const QRect exit = place(Find(window, shell::ControlName(spec, shell::Control::kExit).c_str()));
+        EXPECT_EQ(exit.center().y(), at.center().y());
+        EXPECT_EQ(exit.right() + 1, front->width() - look::kMarginX);
+        EXPECT_GE(at.width(), look::kButtonMinimumWidth);
+        EXPECT_GE(exit.width(), look::kButtonMinimumWidth);
+        at = at.united(QRect(at.left(), exit.top(), at.width(), exit.height()));
+      }
       const int before = item.kind == plans::WindowItem::kLabel         ? look::kBeforeLabel
                          : item.kind == plans::WindowItem::kProgressBar ? look::kBeforeProgressBar
                          : buttons                                      ? look::kBeforeButtons
@@ -223,12 +233,6 @@ TEST_F(WindowLayout, EveryWindowIsDrawnFromTheSharedLook) {
       }
       if (item.kind == plans::WindowItem::kProgressBar) {
         EXPECT_EQ(at.height(), look::kProgressBarHeight);
-      }
-      if (buttons) {
-        const QRect exit = place(Find(window, shell::ControlName(spec, shell::Control::kExit).c_str()));
-        EXPECT_EQ(exit.top(), at.top());
-        EXPECT_EQ(exit.right() + 1, front->width() - look::kMarginX);
-        EXPECT_GE(at.width(), look::kButtonMinimumWidth);
       }
     }
     EXPECT_EQ(bottom + 1 + look::kMarginY, front->height());
