@@ -1,8 +1,11 @@
-// Replays fuzz inputs through the fuzz harness without libFuzzer, for the normal test build.
+// Replays fuzz inputs through the fuzz harnesses without libFuzzer, for the normal test build.
 //
-//   fuzz_replay INPUT|DIR...       feeds every file (a directory: every file in it but *.md, sorted)
+//   fuzz_replay INPUT|DIR...       feeds every file (a directory: every file in it but *.md, sorted) to the
+//                                  table harness
 //   fuzz_replay --tables DIR       packs every *.adt in DIR with its memo file and requires each to open
 //   fuzz_replay --pack OUT_DIR DIR writes those packed inputs as a seed corpus instead of feeding them
+//   fuzz_replay --transfer INPUT|DIR...  feeds every file to the record copy harness
+//   fuzz_replay --transfer-random N      feeds N inputs of random bytes (the same on every run) to it
 //
 // Any broken expectation aborts (the harness's rule), so the exit status is the verdict.
 
@@ -13,10 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fuzz/table_harness.h"
+#include "fuzz/transfer_harness.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +68,8 @@ std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> PackedTables(const f
 
 int Usage() {
   std::fprintf(stderr, "usage: fuzz_replay INPUT|DIR...\n       fuzz_replay --tables DIR\n"
-                       "       fuzz_replay --pack OUT_DIR DIR\n");
+                       "       fuzz_replay --pack OUT_DIR DIR\n       fuzz_replay --transfer INPUT|DIR...\n"
+                       "       fuzz_replay --transfer-random N\n");
   return 2;
 }
 
@@ -91,11 +97,30 @@ int main(int argc, char** argv) {
     std::printf("%zu seeds written\n", tables.size());
     return 0;
   }
+  if (args[0] == "--transfer-random" && args.size() == 2) {
+    const unsigned long count = std::stoul(args[1]);
+    std::mt19937 random(20261217);
+    std::vector<std::uint8_t> input;
+    for (unsigned long i = 0; i < count; ++i) {
+      input.resize(random() % 2048);
+      for (std::uint8_t& b : input) b = static_cast<std::uint8_t>(random());
+      fuzz::CopyRecordsBothWays(input);
+    }
+    std::printf("%lu record copy steps made up and run both ways\n", count);
+    return 0;
+  }
+  const bool transfer = args[0] == "--transfer";
+  if (transfer) args.erase(args.begin());
   std::size_t count = 0;
   for (const auto& a : args) {
     for (const auto& f : FilesIn(a)) {
       std::fprintf(stderr, "%s\n", f.filename().c_str());
-      fuzz::ReadTableFromBytes(ReadFile(f));
+      if (transfer) {
+        const std::vector<std::uint8_t> input = ReadFile(f);
+        fuzz::CopyRecordsBothWays(input);
+      } else {
+        fuzz::ReadTableFromBytes(ReadFile(f));
+      }
       ++count;
     }
   }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/windows.h"
+#include "plans/window_data.h"
 
 namespace plans {
 namespace {
@@ -29,12 +29,12 @@ constexpr std::array kSteps{
 constexpr std::array kWindowItems{
     WindowItem{WindowItem::kLabel, "Label4",
                "This program is used to convert the data files from \r\nQuarrow BOL Version 2.11 to Version 6.xx"},
-    WindowItem{WindowItem::kLabel, "Label5", windows::kWarningV6, true},
+    WindowItem{WindowItem::kLabel, "Label5", window_data::kWarningV6, true},
     WindowItem{WindowItem::kLabel, "Label6",
                "Select the folder where Version 2.11 files exist. \r\nThey should be in: \r\n"
                "C:\\Program Files\\Quarrow Bill of Lading"},
     WindowItem{WindowItem::kPathFrom, "pathFrom"},
-    WindowItem{WindowItem::kLabel, "Label7", windows::kSelectV6},
+    WindowItem{WindowItem::kLabel, "Label7", window_data::kSelectV6},
     WindowItem{WindowItem::kPathTo, "pathTo"},
     WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
     WindowItem{WindowItem::kButtons},

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/windows.h"
+#include "plans/window_data.h"
 
 namespace plans {
 namespace {
@@ -30,7 +30,7 @@ constexpr std::array kWindowItems{
                "This program is used to convert the data files from \r\nQuarrow BOL Version 2.52 to Version 6.xx"},
     WindowItem{WindowItem::kLabel, "Label2", "Select the folder where Version 2.52 files exist."},
     WindowItem{WindowItem::kPathFrom, "pathFrom"},
-    WindowItem{WindowItem::kLabel, "Label3", windows::kSelectV6},
+    WindowItem{WindowItem::kLabel, "Label3", window_data::kSelectV6},
     WindowItem{WindowItem::kPathTo, "pathTo"},
     WindowItem{WindowItem::kProgressBar, "ProgressBar1"},
     WindowItem{WindowItem::kStatusLine, "TxtFileConverted"},

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/windows.h"
+#include "plans/window_data.h"
 
 namespace plans {
 namespace {
@@ -29,17 +29,17 @@ constexpr std::array kSteps{
 };
 
 // As the 4.xx window, for 3.0x, with the status line in the normal font between the two folders.
-constexpr auto kWindowItems = windows::StatusLineAfter(
-    windows::WithTexts(
-        windows::k4xItems,
+constexpr auto kWindowItems = window_data::StatusLineAfter(
+    window_data::WithTexts(
+        window_data::k4xItems,
         {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 3.0x to Version 6.xx"},
-         {"Label4", windows::kWarningV6},
+         {"Label4", window_data::kWarningV6},
          {"Label2", "Select the folder where Version 3.0x files exist. \r\nThey should be in: \r\n"
                     "C:\\Program Files\\Quarrow Bill of Lading 3"}}),
     WindowItem::kPathFrom);
 
 constexpr WindowSpec kWindow = [] {
-  WindowSpec w = windows::k4x;
+  WindowSpec w = window_data::k4x;
   w.caption = "Conversion of Data Files from 3.0x - 6.xx";
   w.items = kWindowItems;
   w.pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 3";

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/windows.h"
+#include "plans/window_data.h"
 
 namespace plans {
 namespace {
@@ -55,7 +55,7 @@ constexpr Plan kPlan{
     .steps = kSteps,
     .completion = Completion::kWithoutMessage,
     .closingMessage = {},
-    .window = windows::k4x,
+    .window = window_data::k4x,
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "plans/destinations.h"
-#include "plans/windows.h"
+#include "plans/window_data.h"
 
 namespace plans {
 namespace {
@@ -35,14 +35,14 @@ constexpr std::array kSteps{
 };
 
 // As the 4.xx window, for 5.xx and with the status line centred.
-constexpr auto kWindowItems = windows::WithTexts(
-    windows::k4xItems,
+constexpr auto kWindowItems = window_data::WithTexts(
+    window_data::k4xItems,
     {{"Label1", "This program is used to convert the data files from \r\nQuarrow BOL Version 5.xx to Version 6.xx"},
      {"Label2", "Select the folder where Version 5.xx files exist. \r\nThey should be in: \r\n"
                 "C:\\Program Files\\Quarrow Bill of Lading 5\\data"}});
 
 constexpr WindowSpec kWindow = [] {
-  WindowSpec w = windows::k4x;
+  WindowSpec w = window_data::k4x;
   w.caption = "Conversion of Data Files from 5.xx - 6.xx";
   w.items = kWindowItems;
   w.pathFromInitial = "C:\\Program Files\\Quarrow Bill of Lading 5\\data";

@@ -346,6 +346,11 @@ std::string FormatG(double value) {
   return s;
 }
 
+// The short decimals (store/short_decimal.h) are kept without printing, here and in the record copy
+// (BypassChecks: fourDecimalsKept): each has no more digits than the text form keeps, so it prints whole
+// and parses back to itself.
+static_assert(store::kShortDecimalDigits <= kSignificantDigits);
+
 bool TextFormKeeps(double value) {
   if (value == 0) return !std::signbit(value);  // -0.0 is read as "0" and comes back as +0.0
   if (store::IsNearestToFourDecimals(value)) return true;  // the usual case, without printing

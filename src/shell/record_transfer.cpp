@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "shell/evaluation.h"
 #include "shell/field_text.h"
 
 namespace shell {
@@ -77,8 +78,9 @@ RecordTransfer::RecordTransfer(std::span<const Assignment> assignments, AdsTable
 
 void RecordTransfer::PrepareStartingRecord(std::vector<bool>& byTextRules) {
   // The constants go through the text rules once, into a record nobody posts; one the destination refuses
-  // stays with the text rules so that it fails on the first record, in its turn. Blobs live outside the
-  // record and stay with the text rules too.
+  // stays with the text rules so that it fails on the first record, in its turn, and so does one cut to
+  // fit, so that its cut counts in every record as the text rules count it. Blobs live outside the record
+  // and stay with the text rules too.
   bool any = false;
   destination_.Append();
   moves_->KeepStartingRecord();
@@ -87,6 +89,7 @@ void RecordTransfer::PrepareStartingRecord(std::vector<bool>& byTextRules) {
     if (a.kind != plans::AssignRun::kText && a.kind != plans::AssignRun::kLogical) continue;
     const AdsTable::Binding* to = destination_.FindBinding(a.destination);
     if (to == nullptr || store::FamilyOf(to->type) == store::TypeFamily::kBlob) continue;
+    if (Evaluate(a, source_, destination_, value_).cut) continue;
     try {
       ByTextRules(a);
       moves_->KeepStartingRecord();

@@ -4,10 +4,6 @@
 
 #include "store/table.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,44 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "tiny_plan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using childprocess::Result;
 
 Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-           const std::vector<std::pair<std::string, std::string>>& env = {}, const fs::path& cwd = {}) {
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}) {
-    environment.remove(QString::fromLatin1(name));
-  }
-  for (const auto& [name, value] : env) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-  QStringList arguments;
-  for (const std::string& arg : args) arguments << QString::fromStdString(arg);
-
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  if (!cwd.empty()) process.setWorkingDirectory(QString::fromStdString(cwd.string()));
-  process.start(QString::fromStdString(program), arguments);
-  Result result;
-  if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return result;
-  result.status = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+                  const childprocess::Environment& env = {}, const fs::path& cwd = {}) {
+  return childprocess::Run(program, args, env, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"}, 60,
+                           cwd.string());
 }
 
 class CommandLine : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
-  fs::path root = dir.path().toStdString();
+  childprocess::ScratchFolder dir;
+  fs::path root = dir.path();
   fs::path from = root / "old";
   fs::path to = root / "new";
   fs::path ini = root / "ads.ini";
@@ -287,9 +264,10 @@ TEST_F(CommandLine, UsageErrorsExitWithTwo) {
   }
 }
 
-// The window is a module beside the program, loaded only to open the window: a program copied without it
-// still converts on the command line, and says so when asked for its window.
-TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
+// On Linux the window is a module beside the program, loaded only to open the window: a program copied
+// without it still converts on the command line, and says so when asked for its window. A build without
+// the window says that it has none.
+TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindow) {
   const fs::path alone = root / "program alone";
   fs::create_directories(alone);
   const fs::path program = alone / fs::path(PROBE_PROGRAM).filename();
@@ -299,6 +277,7 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(SummaryRows(run.out), (std::vector<std::string>{"a.ADT -> a6.ADT 1 1", "b.ADT -> b6.ADT 1 1"})) << run.out;
 
+#if UPGRADE_WITH_WINDOW
   const Result window = RunProgram(program.string(), {}, {{"QT_QPA_PLATFORM", "offscreen"}});
   EXPECT_EQ(window.status, 1);
   EXPECT_EQ(window.err.rfind("The window cannot be opened: ", 0), 0u) << window.err;
@@ -313,6 +292,22 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindowModule) {
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_TRUE(fs::exists(picture));
   }
+#else
+  for (const std::string& deliverable : std::vector<std::string>{DELIVERABLES}) {
+    const std::string name = fs::path(deliverable).filename().string();
+    SCOPED_TRACE(name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"--screenshot=" + (root / "x.png").string()}}) {
+      const Result window = RunProgram(deliverable, args, {{"UPGRADE_ADS_INI", ini.string()}});
+      EXPECT_EQ(window.status, 2);
+      EXPECT_EQ(window.out, "");
+      EXPECT_EQ(window.err, name + ": this build has no window; convert with --from and --to\n"
+                                   "Try '" + name + " --help' for more information.\n");
+    }
+    EXPECT_FALSE(fs::exists(root / "x.png"));
+    EXPECT_FALSE(fs::exists(ini));
+  }
+#endif
 }
 
 // Asked for its window where there is no display, a program says so and how to convert without one,
@@ -351,10 +346,9 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_EQ(windowsHelp.out, help.out);
 
   // The version names the commit the sources are at now: a build after a commit is never stale.
-  QProcess git;
-  git.start("git", {"-C", UPGRADE_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"});
-  const bool haveGit = git.waitForFinished(10000) && git.exitStatus() == QProcess::NormalExit && git.exitCode() == 0;
-  const std::string head = git.readAllStandardOutput().trimmed().toStdString();
+  const Result git = childprocess::Run("/usr/bin/git", {"-C", UPGRADE_SOURCE_DIR, "rev-parse", "--short=12", "HEAD"});
+  const bool haveGit = git.status == 0;
+  const std::string head = git.out.substr(0, git.out.find_last_not_of(" \n") + 1);
   const std::regex line(R"((\S+) (\S+), commit ([0-9a-f]{12}) of \d{4}-\d\d-\d\d(, with changes not yet committed)?\n)");
   for (const std::string& program : std::vector<std::string>{DELIVERABLES}) {
     SCOPED_TRACE(program);
@@ -386,9 +380,3 @@ TEST_F(CommandLine, ToolsAnswerHelpOnStandardOutput) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  QCoreApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -9,8 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QTemporaryDir>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
 
@@ -90,8 +89,8 @@ struct Output {
 };
 
 TEST(LostOutput, TheRunCompletesAndExitsThree) {
-  QTemporaryDir dir;
-  const fs::path root = dir.path().toStdString();
+  childprocess::ScratchFolder dir;
+  const fs::path root = dir.path();
   const fs::path from = root / "old";
   tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 40, .seed = 9});
   tools::MakeV6Folder(root / "reference");

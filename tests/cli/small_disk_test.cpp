@@ -7,9 +7,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include <regex>
 #include <string>
 
+#include "child_process.h"
 #include "plans/plans.h"
 #include "store/table.h"
 #include "store/table_format.h"
@@ -72,8 +70,8 @@ class SmallDisk {
 
 TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
-  QTemporaryDir dir;
-  const fs::path root = dir.path().toStdString();
+  childprocess::ScratchFolder dir;
+  const fs::path root = dir.path();
   SmallDisk disk(root / "disk");
   if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
   const fs::path from = root / "old", to = root / "disk" / "new";
@@ -81,15 +79,11 @@ TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
   tools::MakeV6Folder(to);
   const auto before = ReadFolder(to);
 
-  QProcess process;
-  process.start(QString::fromStdString(Upgrade5x()),
-                {QStringLiteral("--from"), QString::fromStdString(from.string()), QStringLiteral("--to"),
-                 QString::fromStdString(to.string())});
-  ASSERT_TRUE(process.waitForFinished(60000));
-  ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
-  const std::string out = process.readAllStandardOutput().toStdString();
-  const std::string err = process.readAllStandardError().toStdString();
-  EXPECT_EQ(process.exitCode(), 1) << out << err;
+  const childprocess::Result run = childprocess::Run(Upgrade5x(), {"--from", from.string(), "--to", to.string()});
+  const std::string& out = run.out;
+  const std::string& err = run.err;
+  ASSERT_NE(run.status, -1) << "upgrade5x did not end";
+  EXPECT_EQ(run.status, 1) << out << err;
   EXPECT_TRUE(std::regex_search(err, std::regex(R"(Error: There is not enough free space for the conversion in .*: it needs \d+ bytes)")))
       << err;
   EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;

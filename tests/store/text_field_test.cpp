@@ -1,6 +1,6 @@
-// The vector- and word-at-a-time text field routines against their byte-at-a-time meaning, on every field
-// width up to six vectors and some bytes (past the widths tested without a loop), with blanks and NULs mixed
-// after the last kept byte.
+// The vector- and word-at-a-time text field routines and their portable fallback against their byte-at-a-
+// time meaning, both sets on every build, on every field width up to six vectors and some bytes (past the
+// widths tested without a loop), with blanks and NULs mixed after the last kept byte.
 
 #include "store/text_field.h"
 
@@ -30,14 +30,47 @@ std::string NormalizedByteByByte(const std::string& field) {
   return field.substr(0, n) + std::string(field.size() - n, ' ');
 }
 
-void ExpectAsByteByByte(const std::string& field) {
-  const Expected want = ByteByByte(field);
+// "Stays as it is": NULs only, or a character (not a blank, not a NUL) and no NUL.
+bool StaysByteByByte(const std::string& field) {
+  bool character = false;
   bool nul = false;
-  EXPECT_EQ(text_field::TrimmedLength(field.data(), field.size(), nul), want.length) << field.size();
+  for (char c : field) {
+    character |= c != ' ' && c != '\0';
+    nul |= c == '\0';
+  }
+  return character ? !nul : field.find_first_not_of('\0') == std::string::npos;
+}
+
+// Each routine reads from where the field lies, and some read whole words or vectors around its ends: the
+// field lies between two characters that are neither blanks nor NULs, so a routine that looks past the
+// field (one meant for other lengths) answers wrongly, and one that writes past it shows.
+std::string Between(const std::string& field) { return "A" + field + "B"; }
+
+template <class Routines>
+void ExpectAsByteByByteWith(const std::string& field) {
+  const Expected want = ByteByByte(field);
+  const std::string lying = Between(field);
+  const char* at = lying.data() + 1;
+  bool nul = false;
+  EXPECT_EQ(Routines::TrimmedLength(at, field.size(), nul), want.length) << field.size();
   EXPECT_EQ(nul, want.nul) << field.size();
-  std::string normalized = field;
-  text_field::Normalize({reinterpret_cast<std::byte*>(normalized.data()), field.size()});
-  EXPECT_EQ(normalized, NormalizedByteByByte(field)) << field.size();
+  EXPECT_EQ(text_field::StaysAsItIs<Routines>(at, field.size()), StaysByteByByte(field)) << field.size();
+}
+
+void ExpectAsByteByByte(const std::string& field) {
+  {
+    SCOPED_TRACE("portable");
+    ExpectAsByteByByteWith<text_field::PortableRoutines>(field);
+  }
+#if defined(__SSE2__)
+  {
+    SCOPED_TRACE("SSE2");
+    ExpectAsByteByByteWith<text_field::Sse2Routines>(field);
+  }
+#endif
+  std::string lying = Between(field);
+  text_field::Normalize({reinterpret_cast<std::byte*>(lying.data() + 1), field.size()});
+  EXPECT_EQ(lying, Between(NormalizedByteByByte(field))) << field.size();
 }
 
 TEST(TextField, TrimsAndNormalizesAsByteByByte) {

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "shell/window_form.h"
-
 namespace shell::qt {
 namespace {
 
@@ -29,13 +27,17 @@ class BrowseButton : public QToolButton {
 
 }  // namespace
 
-FolderField::FolderField(const QString& name, bool startWithLast, QWidget* parent)
-    : QWidget(parent), startWithLast_(startWithLast), edit_(new QLineEdit(this)), browse_(new BrowseButton(this)) {
+FolderField::FolderField(const plans::WindowSpec& window, Control field, QWidget* parent)
+    : QWidget(parent),
+      startWithLast_(PickerStartsWithLast(window, field)),
+      edit_(new QLineEdit(this)),
+      browse_(new BrowseButton(this)) {
+  const QString name = QString::fromStdString(ControlName(window, field));
   setObjectName(name);
   edit_->setObjectName(name + QStringLiteral("Edit"));
-  browse_->setObjectName(name + QStringLiteral("Browse"));
-  browse_->setText(QStringLiteral("..."));
-  browse_->setToolTip(QStringLiteral("Browse"));
+  browse_->setObjectName(QString::fromStdString(ControlName(window, BrowseButtonOf(field))));
+  browse_->setText(QString::fromUtf8(kBrowseCaption.data(), static_cast<qsizetype>(kBrowseCaption.size())));
+  browse_->setToolTip(QString::fromUtf8(kBrowseToolTip.data(), static_cast<qsizetype>(kBrowseToolTip.size())));
   // Keyboard users reach the picker by Tab: the button follows its field in the focus chain. A mouse
   // click leaves the focus where it was.
   browse_->setFocusPolicy(Qt::TabFocus);

@@ -1,10 +1,13 @@
 #pragma once
-// An editable folder field with a browse button that opens the system's folder picker. The field's
-// object name is the component name ("pathFrom", "pathTo"); the keyboard focus goes to its text, and Tab
-// moves on to its browse button, which Space or Enter presses.
+// An editable folder field with a browse button that opens the system's folder picker. The field's and the
+// button's object names are their component names (ControlName: "pathFrom", "pathFromBrowse"); the keyboard
+// focus goes to its text, and Tab moves on to its browse button, which Space or Enter presses.
 
 #include <QString>
 #include <QWidget>
+
+#include "plans/plan.h"
+#include "shell/window_form.h"
 
 class QLineEdit;
 class QToolButton;
@@ -13,8 +16,8 @@ namespace shell::qt {
 
 class FolderField : public QWidget {
  public:
-  // startWithLast: the picker opens on the folder in the field, when there is one.
-  FolderField(const QString& name, bool startWithLast, QWidget* parent = nullptr);
+  // field: Control::kPathFrom or Control::kPathTo of `window`.
+  FolderField(const plans::WindowSpec& window, Control field, QWidget* parent = nullptr);
 
   QString text() const;
   void setText(const QString& text);
@@ -27,7 +30,7 @@ class FolderField : public QWidget {
  private:
   void Browse();
 
-  bool startWithLast_;
+  bool startWithLast_;  // the picker opens on the folder in the field, when there is one
   QLineEdit* edit_;
   QToolButton* browse_;
 };

@@ -3,11 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "shell/qt/look_colour.h"
+
 namespace shell::qt {
-namespace {
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kGrey(0xC0, 0xC0, 0xC0);
-}  // namespace
 
 GradientBackground::GradientBackground(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -16,8 +14,8 @@ GradientBackground::GradientBackground(QWidget* parent) : QWidget(parent) {
 void GradientBackground::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QLinearGradient gradient(0, 0, width(), 0);
-  gradient.setColorAt(0, kTeal);
-  gradient.setColorAt(1, kGrey);
+  gradient.setColorAt(0, ToQColor(look::kGradientLeft));
+  gradient.setColorAt(1, ToQColor(look::kGradientRight));
   painter.fillRect(rect(), gradient);
 }
 

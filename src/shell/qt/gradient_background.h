@@ -1,5 +1,6 @@
 #pragma once
-// The window's background panel: a horizontal gradient from teal to grey behind transparent labels.
+// The window's background panel: the look's horizontal gradient (shell/window_form.h) behind transparent
+// labels.
 
 #include <QWidget>
 

@@ -3,38 +3,51 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "shell/ads_ini.h"
 #include "shell/window_form.h"
 #include "shell/qt/folder_field.h"
 #include "shell/qt/gradient_background.h"
+#include "shell/qt/look_colour.h"
 #include "shell/qt/program_icon.h"
 
 namespace shell::qt {
 namespace {
 
-const QColor kLabelColour = Qt::white;
-const QColor kWarningColour = Qt::yellow;
-constexpr const char* kButtonStyle =
-    "QPushButton { background-color: #FFFFE1; color: black; border: 1px solid #707070; border-radius: 2px;"
-    " padding: 4px 18px; min-width: 60px; }"
-    "QPushButton:hover { border-color: #303030; }"
-    "QPushButton:focus { border: 2px solid #202020; }"
-    "QPushButton:pressed { background-color: #F0E8B0; }";
-constexpr int kFieldMinimumWidth = 380;
-
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Convert and Exit in the look's colours and sizes.
+QString ButtonStyle() {
+  using namespace look;
+  return QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3px solid %4; border-radius: %5px;"
+                        " padding: %6px %7px; min-width: %8px; }"
+                        "QPushButton:hover { border-color: %9; }")
+             .arg(StyleColour(kButtonFace), StyleColour(kButtonText), QString::number(kButtonBorderWidth),
+                  StyleColour(kButtonBorder), QString::number(kButtonCornerRadius), QString::number(kButtonPaddingY),
+                  QString::number(kButtonPaddingX), QString::number(kButtonMinimumWidth),
+                  StyleColour(kButtonHoverBorder)) +
+         QStringLiteral("QPushButton:focus { border: %1px solid %2; }"
+                        "QPushButton:pressed { background-color: %3; }")
+             .arg(QString::number(kButtonFocusBorderWidth), StyleColour(kButtonFocusBorder),
+                  StyleColour(kButtonPressedFace));
+}
+
 // Label texts are stored with "\r\n" line breaks.
-QString LabelText(std::string_view text) { return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString LabelText(std::string_view stored) {
+  QStringList lines;
+  for (const std::string& line : LabelLines(stored)) lines << QString::fromStdString(line);
+  return lines.join(QLatin1Char('\n'));
+}
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -46,7 +59,7 @@ QLabel* MakeLabel(const plans::WindowItem& item, QWidget* parent) {
   auto* label = new QLabel(LabelText(item.text), parent);
   label->setObjectName(ToQString(item.name));
   label->setTextFormat(Qt::PlainText);
-  SetTextColour(label, item.warning ? kWarningColour : kLabelColour);
+  SetTextColour(label, ToQColor(item.warning ? look::kWarning : look::kLabel));
   return label;
 }
 
@@ -97,105 +110,114 @@ void ApplyApplicationTitle(const plans::Plan& plan) {
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
     : QWidget(parent), plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
-  const plans::WindowSpec& look = plan.window;
-  setObjectName(QStringLiteral("fmmain"));
-  setWindowTitle(ToQString(look.caption));
+  const plans::WindowSpec& spec = plan.window;
+  setObjectName(ToQString(kWindowName));
+  setWindowTitle(ToQString(spec.caption));
   // Window managers that name a minimized window or its task bar entry by the icon text show the
   // application title there.
   setWindowIconText(ToQString(plan.applicationTitle));
   // The window has a fixed size: minimize and close, no maximize.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+  setFont(QFont(ToQString(look::kFontFace), look::kFontPoints));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSizeConstraint(QLayout::SetFixedSize);
   auto* background = new GradientBackground(this);
-  background->setObjectName(QStringLiteral("vg2Background1"));
+  background->setObjectName(ToQString(kBackgroundName));
   outer->addWidget(background);
 
   // Labels that lie under a second background exist but never show.
   QWidget* front = background;
-  if (!look.hidden.empty()) {
-    for (const plans::WindowItem& item : look.hidden) MakeLabel(item, background)->hide();
+  if (!spec.hidden.empty()) {
+    for (const plans::WindowItem& item : spec.hidden) MakeLabel(item, background)->hide();
     auto* cover = new QVBoxLayout(background);
     cover->setContentsMargins(0, 0, 0, 0);
     front = new GradientBackground(background);
-    front->setObjectName(QStringLiteral("vg2Background2"));
+    front->setObjectName(ToQString(kCoverName));
     cover->addWidget(front);
   }
-  BuildItems(front, look.items);
+  BuildItems(front, spec.items);
 
   // Components a window shows nowhere still exist, as the run sets them all the same.
   if (status_ == nullptr) {
     status_ = new QLabel(background);
-    status_->setObjectName(QStringLiteral("TxtFileConverted"));
+    status_->setObjectName(ToQString(kStatusLineName));
   }
-  if (!look.statusVisible) status_->hide();
+  if (!spec.statusVisible) status_->hide();
 
-  setTabOrder(convert_, exit_);
-  setTabOrder(exit_, pathFrom_);
-  setTabOrder(pathFrom_, pathTo_);
-  setTabOrder(pathTo_, progressBar_);
-  convert_->setFocus();
+  for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) setTabOrder(Widget(kTabOrder[i]), Widget(kTabOrder[i + 1]));
+  Widget(kInitialFocus)->setFocus();
 
   connect(convert_, &QPushButton::clicked, this, &MainWindow::Convert);
   connect(exit_, &QPushButton::clicked, this, &QWidget::close);
 
 }
 
+QWidget* MainWindow::Widget(Control control) const {
+  switch (control) {
+    case Control::kConvert: return convert_;
+    case Control::kExit: return exit_;
+    case Control::kPathFrom: return pathFrom_->edit();
+    case Control::kPathFromBrowse: return pathFrom_->browseButton();
+    case Control::kPathTo: return pathTo_->edit();
+    case Control::kPathToBrowse: return pathTo_->browseButton();
+  }
+  return nullptr;
+}
+
 void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowItem> items) {
-  const plans::WindowSpec& look = plan_.window;
+  const plans::WindowSpec& spec = plan_.window;
   auto* layout = new QVBoxLayout(background);
-  layout->setContentsMargins(18, 14, 18, 14);
-  layout->setSpacing(6);
+  layout->setContentsMargins(look::kMarginX, look::kMarginY, look::kMarginX, look::kMarginY);
+  layout->setSpacing(look::kSpacing);
 
   bool first = true;
   for (const plans::WindowItem& item : items) {
-    if (!first && item.kind == plans::WindowItem::kLabel) layout->addSpacing(6);
+    if (!first && item.kind == plans::WindowItem::kLabel) layout->addSpacing(look::kBeforeLabel);
     first = false;
     switch (item.kind) {
       case plans::WindowItem::kLabel:
         layout->addWidget(MakeLabel(item, background));
         break;
       case plans::WindowItem::kPathFrom:
-        pathFrom_ = new FolderField(QStringLiteral("pathFrom"), PickerStartsWithLast(look, Control::kPathFrom), background);
-        pathFrom_->setText(ToQString(look.pathFromInitial));
-        pathFrom_->setMinimumWidth(kFieldMinimumWidth);
+        pathFrom_ = new FolderField(spec, Control::kPathFrom, background);
+        pathFrom_->setText(ToQString(spec.pathFromInitial));
+        pathFrom_->setMinimumWidth(look::kFieldMinimumWidth);
         layout->addWidget(pathFrom_);
         break;
       case plans::WindowItem::kPathTo:
-        pathTo_ = new FolderField(QStringLiteral("pathTo"), PickerStartsWithLast(look, Control::kPathTo), background);
+        pathTo_ = new FolderField(spec, Control::kPathTo, background);
         pathTo_->setText(ToQString(kPathToInitial));
-        pathTo_->setMinimumWidth(kFieldMinimumWidth);
+        pathTo_->setMinimumWidth(look::kFieldMinimumWidth);
         layout->addWidget(pathTo_);
         break;
       case plans::WindowItem::kProgressBar: {
         progressBar_ = new QProgressBar(background);
-        progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+        progressBar_->setObjectName(ToQString(item.name));
         progressBar_->setRange(0, 100);
         progressBar_->setValue(0);
         progressBar_->setTextVisible(false);
-        progressBar_->setFixedHeight(16);
+        progressBar_->setFixedHeight(look::kProgressBarHeight);
         // The bar's place stays reserved, so the window does not move when a run shows it.
         QSizePolicy policy = progressBar_->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         progressBar_->setSizePolicy(policy);
         progressBar_->hide();
-        layout->addSpacing(6);
+        layout->addSpacing(look::kBeforeProgressBar);
         layout->addWidget(progressBar_);
         break;
       }
       case plans::WindowItem::kStatusLine: {
         status_ = new QLabel(background);
-        status_->setObjectName(QStringLiteral("TxtFileConverted"));
+        status_->setObjectName(ToQString(item.name));
         status_->setTextFormat(Qt::PlainText);
         QFont font = status_->font();
-        font.setPointSize(look.statusPointSize);
+        font.setPointSize(spec.statusPointSize);
         status_->setFont(font);
-        status_->setAlignment((look.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-        SetTextColour(status_, kLabelColour);
+        status_->setAlignment((spec.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        SetTextColour(status_, ToQColor(look::kLabel));
         // A long status text must not widen the window.
         status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         status_->setMinimumHeight(status_->fontMetrics().height());
@@ -203,12 +225,13 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         break;
       }
       case plans::WindowItem::kButtons: {
-        convert_ = new QPushButton(QStringLiteral("Convert"), background);
-        convert_->setObjectName(ToQString(look.convertButtonName));
-        exit_ = new QPushButton(QStringLiteral("Exit"), background);
-        exit_->setObjectName(ToQString(look.exitButtonName));
+        convert_ = new QPushButton(ToQString(kConvertCaption), background);
+        convert_->setObjectName(QString::fromStdString(ControlName(spec, Control::kConvert)));
+        exit_ = new QPushButton(ToQString(kExitCaption), background);
+        exit_->setObjectName(QString::fromStdString(ControlName(spec, Control::kExit)));
+        const QString style = ButtonStyle();
         for (QPushButton* button : {convert_, exit_}) {
-          button->setStyleSheet(QLatin1String(kButtonStyle));
+          button->setStyleSheet(style);
           // Enter and keypad Enter press the focused button, as Space does.
           button->setAutoDefault(true);
         }
@@ -216,7 +239,7 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         row->addWidget(convert_);
         row->addStretch(1);
         row->addWidget(exit_);
-        layout->addSpacing(8);
+        layout->addSpacing(look::kBeforeButtons);
         layout->addLayout(row);
         break;
       }

@@ -18,6 +18,7 @@
 #include "shell/ads_ini.h"
 #include "shell/conversion.h"
 #include "shell/view.h"
+#include "shell/window_form.h"
 
 class QLabel;
 class QProgressBar;
@@ -54,6 +55,8 @@ class MainWindow : public QWidget, public View {
 
  private:
   void BuildItems(QWidget* background, std::span<const plans::WindowItem> items);
+  // The widget that takes the focus for `control`.
+  QWidget* Widget(Control control) const;
   void Convert();
   // Lets pending paint requests through during a run; never user input, never re-entered.
   void KeepPainted() override;

@@ -6,15 +6,14 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "shell/qt/look_colour.h"
+
 namespace shell::qt {
 namespace {
 
 // Drawn on a 64-unit square and scaled, so every size shows the same picture.
 constexpr double kUnits = 64.0;
-const QColor kTeal(0x00, 0x80, 0x80);
-const QColor kGrey(0xC0, 0xC0, 0xC0);
 const QColor kOldSheet(0xD8, 0xD8, 0xD0);
-const QColor kNewSheet(0xFF, 0xFF, 0xE1);  // the buttons' pale yellow
 const QColor kInk(0x30, 0x40, 0x40);
 const QColor kArrow(0xFF, 0xD0, 0x00);
 
@@ -41,14 +40,14 @@ QPixmap Draw(int size) {
   p.scale(size / kUnits, size / kUnits);
 
   QLinearGradient gradient(0, 0, kUnits, 0);
-  gradient.setColorAt(0, kTeal);
-  gradient.setColorAt(1, kGrey);
+  gradient.setColorAt(0, ToQColor(look::kGradientLeft));
+  gradient.setColorAt(1, ToQColor(look::kGradientRight));
   p.setPen(Qt::NoPen);
   p.setBrush(gradient);
   p.drawRoundedRect(QRectF(1, 1, kUnits - 2, kUnits - 2), 10, 10);
 
   DrawSheet(p, QRectF(7, 9, 24, 30), kOldSheet);
-  DrawSheet(p, QRectF(32, 24, 25, 32), kNewSheet);
+  DrawSheet(p, QRectF(32, 24, 25, 32), ToQColor(look::kButtonFace));  // the new sheet in the buttons' yellow
 
   // The arrow from the old sheet down into the new one.
   QPainterPath arrow;

@@ -12,38 +12,14 @@
 namespace shell::win32 {
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"Tfmmain";
-constexpr wchar_t kFontFace[] = L"MS Sans Serif";
-constexpr int kFontPoints = 8;
+// The look's sizes (shell/window_form.h) are scaled to the window's DPI; its colours are COLORREFs here.
+constexpr COLORREF Rgb(look::Colour colour) { return RGB(colour.red, colour.green, colour.blue); }
+
 constexpr int kIconResource = 1;
-
-// Sizes in units of a 96 DPI screen, scaled to the window's DPI.
-constexpr int kClientWidth = 456;
-constexpr int kMarginX = 18;
-constexpr int kMarginY = 14;
-constexpr int kSpacing = 6;
-constexpr int kFieldHeight = 21;
-constexpr int kBrowseWidth = 24;
-constexpr int kBarHeight = 16;
-constexpr int kButtonWidth = 84;
-constexpr int kButtonHeight = 25;
-
-// The gradient runs from teal on the left to grey on the right; labels are white, the warning yellow,
-// and the push buttons pale yellow.
-constexpr COLORREF kTeal = RGB(0x00, 0x80, 0x80);
-constexpr COLORREF kGrey = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF kLabelColour = RGB(0xFF, 0xFF, 0xFF);
-constexpr COLORREF kWarningColour = RGB(0xFF, 0xFF, 0x00);
-constexpr COLORREF kButtonFace = RGB(0xFF, 0xFF, 0xE1);
-constexpr COLORREF kButtonPressed = RGB(0xF0, 0xE8, 0xB0);
-constexpr COLORREF kButtonBorder = RGB(0x70, 0x70, 0x70);
-constexpr COLORREF kButtonFocusBorder = RGB(0x20, 0x20, 0x20);
-
-constexpr int kFirstControlId = 100;
-constexpr int kProgressBarId = 200;
 constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 
-int ControlId(Control control) { return kFirstControlId + static_cast<int>(control); }
+// The window class: the component name with the "T" of a form's class.
+std::wstring WindowClass() { return L"T" + Wide(kWindowName); }
 
 // Per-monitor DPI functions exist from Windows 10 on; older systems scale the whole window themselves.
 int WindowDpi(HWND window) {
@@ -84,7 +60,7 @@ void PaintGradient(HDC dc, const RECT& client) {
   if (width <= 0) return;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
   for (int x = 0; x < width; ++x) {
-    const COLORREF c = Blend(kTeal, kGrey, x, width);
+    const COLORREF c = Blend(Rgb(look::kGradientLeft), Rgb(look::kGradientRight), x, width);
     row[static_cast<std::size_t>(x)] = (std::uint32_t{GetRValue(c)} << 16) | (std::uint32_t{GetGValue(c)} << 8) |
                                        std::uint32_t{GetBValue(c)};
   }
@@ -133,14 +109,15 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile)
   windowClass.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                                         ::GetSystemMetrics(SM_CXSMICON),
                                                         ::GetSystemMetrics(SM_CYSMICON), 0));
-  windowClass.lpszClassName = kWindowClass;
+  const std::wstring className = WindowClass();
+  windowClass.lpszClassName = className.c_str();
   ::RegisterClassExW(&windowClass);
 
   // A fixed-size window: a caption with minimize and close, no maximize, no sizing border.
   constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
   constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
   const std::wstring caption = Wide(plan.window.caption);
-  window_ = ::CreateWindowExW(kExStyle, kWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  window_ = ::CreateWindowExW(kExStyle, className.c_str(), caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
   dpi_ = WindowDpi(window_);
   MakeFonts();
@@ -169,7 +146,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateControls() {
-  const plans::WindowSpec& look = plan_.window;
+  const plans::WindowSpec& spec = plan_.window;
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   // Created in the Tab order: the dialog manager walks the controls in the order of their creation.
   for (Control control : kTabOrder) {
@@ -178,7 +155,7 @@ void MainWindow::CreateControls() {
     std::wstring text;
     if (control == Control::kConvert) text = Wide(kConvertCaption);
     if (control == Control::kExit) text = Wide(kExitCaption);
-    if (control == Control::kPathFrom) text = Wide(look.pathFromInitial);
+    if (control == Control::kPathFrom) text = Wide(spec.pathFromInitial);
     if (control == Control::kPathTo) text = Wide(kPathToInitial);
     if (!field && !pushButton) text = Wide(kBrowseCaption);
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
@@ -196,39 +173,43 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::MakeFonts() {
+  const std::wstring face = Wide(look::kFontFace);
   auto make = [&](int points) {
     return ::CreateFontW(-::MulDiv(points, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                         kFontFace);
+                         face.c_str());
   };
   if (font_ != nullptr) ::DeleteObject(font_);
   if (statusFont_ != nullptr) ::DeleteObject(statusFont_);
-  font_ = make(kFontPoints);
+  font_ = make(look::kFontPoints);
   statusFont_ = make(plan_.window.statusPointSize);
 }
 
 SIZE MainWindow::Layout() {
-  const plans::WindowSpec& look = plan_.window;
+  const plans::WindowSpec& spec = plan_.window;
   for (HWND child : controls_) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  const int left = Scale(kMarginX);
-  const int width = Scale(kClientWidth);
+  const int left = Scale(look::kMarginX);
+  const int width = Scale(look::kClientWidth);
   const int inner = width - 2 * left;
   const int lineHeight = LineHeight(font_);
   auto place = [](HWND child, int x, int y, int w, int h) {
     ::SetWindowPos(child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  auto placeField = [&](Control field, Control browse, int y) {
-    const int browseWidth = Scale(kBrowseWidth);
-    place(Child(field), left, y, inner - browseWidth - Scale(2), Scale(kFieldHeight));
-    place(Child(browse), left + inner - browseWidth, y, browseWidth, Scale(kFieldHeight));
+  auto placeField = [&](Control field, int y) {
+    const Control browse = BrowseButtonOf(field);
+    const int browseWidth = Scale(look::kBrowseWidth);
+    place(Child(field), left, y, inner - browseWidth - Scale(look::kBrowseGap), Scale(look::kFieldHeight));
+    place(Child(browse), left + inner - browseWidth, y, browseWidth, Scale(look::kFieldHeight));
   };
 
   labels_.clear();
   statusRect_ = RECT{};
-  int y = Scale(kMarginY);
+  int y = Scale(look::kMarginY);
   bool first = true;
-  for (const plans::WindowItem& item : look.items) {
-    if (!first) y += Scale(kSpacing) * (item.kind == plans::WindowItem::kLabel ? 2 : 1);
+  for (const plans::WindowItem& item : spec.items) {
+    if (!first) {
+      y += Scale(look::kSpacing) + (item.kind == plans::WindowItem::kLabel ? Scale(look::kBeforeLabel) : 0);
+    }
     first = false;
     switch (item.kind) {
       case plans::WindowItem::kLabel: {
@@ -239,34 +220,34 @@ SIZE MainWindow::Layout() {
         break;
       }
       case plans::WindowItem::kPathFrom:
-        placeField(Control::kPathFrom, Control::kPathFromBrowse, y);
-        y += Scale(kFieldHeight);
+        placeField(Control::kPathFrom, y);
+        y += Scale(look::kFieldHeight);
         break;
       case plans::WindowItem::kPathTo:
-        placeField(Control::kPathTo, Control::kPathToBrowse, y);
-        y += Scale(kFieldHeight);
+        placeField(Control::kPathTo, y);
+        y += Scale(look::kFieldHeight);
         break;
       case plans::WindowItem::kProgressBar:
-        y += Scale(kSpacing);
-        place(progressBar_, left, y, inner, Scale(kBarHeight));
-        y += Scale(kBarHeight);
+        y += Scale(look::kBeforeProgressBar);
+        place(progressBar_, left, y, inner, Scale(look::kProgressBarHeight));
+        y += Scale(look::kProgressBarHeight);
         break;
       case plans::WindowItem::kStatusLine: {
-        const int height = LineHeight(statusFont_) + Scale(2);
-        if (look.statusVisible) statusRect_ = RECT{left, y, left + inner, y + height};
+        const int height = LineHeight(statusFont_) + Scale(look::kStatusLineExtraHeight);
+        if (spec.statusVisible) statusRect_ = RECT{left, y, left + inner, y + height};
         y += height;
         break;
       }
       case plans::WindowItem::kButtons:
-        y += Scale(8);
-        place(Child(Control::kConvert), left, y, Scale(kButtonWidth), Scale(kButtonHeight));
-        place(Child(Control::kExit), left + inner - Scale(kButtonWidth), y, Scale(kButtonWidth),
-              Scale(kButtonHeight));
-        y += Scale(kButtonHeight);
+        y += Scale(look::kBeforeButtons);
+        place(Child(Control::kConvert), left, y, Scale(look::kButtonWidth), Scale(look::kButtonHeight));
+        place(Child(Control::kExit), left + inner - Scale(look::kButtonWidth), y, Scale(look::kButtonWidth),
+              Scale(look::kButtonHeight));
+        y += Scale(look::kButtonHeight);
         break;
     }
   }
-  return SIZE{width, y + Scale(kMarginY)};
+  return SIZE{width, y + Scale(look::kMarginY)};
 }
 
 void MainWindow::Show(int showCommand) {
@@ -366,12 +347,12 @@ void MainWindow::Paint(HDC dc, const RECT& area) {
   ::SetBkMode(buffer, TRANSPARENT);
   HGDIOBJ oldFont = ::SelectObject(buffer, font_);
   for (Label& label : labels_) {
-    ::SetTextColor(buffer, label.warning ? kWarningColour : kLabelColour);
+    ::SetTextColor(buffer, Rgb(label.warning ? look::kWarning : look::kLabel));
     ::DrawTextW(buffer, label.text.c_str(), static_cast<int>(label.text.size()), &label.rect, DT_LEFT | DT_NOPREFIX);
   }
   if (statusRect_.bottom > statusRect_.top && !status_.empty()) {
     ::SelectObject(buffer, statusFont_);
-    ::SetTextColor(buffer, kLabelColour);
+    ::SetTextColor(buffer, Rgb(look::kLabel));
     const UINT align = plan_.window.statusCentred ? DT_CENTER : DT_LEFT;
     ::DrawTextW(buffer, status_.c_str(), static_cast<int>(status_.size()), &statusRect_,
                 align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
@@ -389,18 +370,18 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   RECT rect = item.rcItem;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  const int border = focused ? Scale(2) : std::max(1, Scale(1));
-  HBRUSH edge = ::CreateSolidBrush(focused ? kButtonFocusBorder : kButtonBorder);
+  const int border = focused ? Scale(look::kButtonFocusBorderWidth) : std::max(1, Scale(look::kButtonBorderWidth));
+  HBRUSH edge = ::CreateSolidBrush(Rgb(focused ? look::kButtonFocusBorder : look::kButtonBorder));
   ::FillRect(dc, &rect, edge);
   ::DeleteObject(edge);
   ::InflateRect(&rect, -border, -border);
-  HBRUSH face = ::CreateSolidBrush(pressed ? kButtonPressed : kButtonFace);
+  HBRUSH face = ::CreateSolidBrush(Rgb(pressed ? look::kButtonPressedFace : look::kButtonFace));
   ::FillRect(dc, &rect, face);
   ::DeleteObject(face);
 
   const std::wstring text = Wide(WindowText(item.hwndItem));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(0, 0, 0));
+  ::SetTextColor(dc, Rgb(look::kButtonText));
   HGDIOBJ oldFont = ::SelectObject(dc, font_);
   if (pressed) ::OffsetRect(&rect, 1, 1);
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

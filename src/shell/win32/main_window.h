@@ -24,6 +24,11 @@
 
 namespace shell::win32 {
 
+// The child windows' IDs: one per control, in the order of kTabOrder, and the progress bar's.
+inline constexpr int kFirstControlId = 100;
+inline constexpr int kProgressBarId = 200;
+constexpr int ControlId(Control control) { return kFirstControlId + static_cast<int>(control); }
+
 class MainWindow : public View {
  public:
   // iniFile: the "ads.ini" that holds the destination folder setting.

@@ -1,6 +1,7 @@
 #pragma once
-// Windows. The 4.xx program's window is the one the 5.xx, 3.1x and 3.0x windows are told against: they
-// are built here from it, with their own texts and their own status line, rather than written out again.
+// Window data several plans share: texts more than one window shows, and the 4.xx program's window, the one
+// the 5.xx, 3.1x and 3.0x windows are told against: they are built here from it, with their own texts and
+// their own status line, rather than written out again.
 // Line breaks in label texts are stored as "\r\n"; a blank in front of one belongs to the text.
 
 #include <array>
@@ -9,7 +10,7 @@
 
 #include "plans/plan.h"
 
-namespace plans::windows {
+namespace plans::window_data {
 
 inline constexpr std::string_view kWarningV6 =
     "WARNING: This should only be run once, and\r\nshould be run following the upgrade to v.6.xx";
@@ -76,4 +77,4 @@ constexpr std::array<WindowItem, N> StatusLineAfter(std::array<WindowItem, N> it
   return out;
 }
 
-}  // namespace plans::windows
+}  // namespace plans::window_data

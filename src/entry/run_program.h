@@ -1,11 +1,12 @@
 #pragma once
 // The start of every program: the window when started without arguments, the command line otherwise (see
-// shell/command_line.h). Each system brings its own: the Qt window on Linux, the Win32 one on Windows.
+// shell/command_line.h). One per system: run_program_linux.cpp loads the Qt window from its module,
+// run_program_win32.cpp opens the Win32 window.
 
 #include "plans/plan.h"
 
-namespace shell {
+namespace entry {
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv);
 
-}  // namespace shell
+}  // namespace entry
