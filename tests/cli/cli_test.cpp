@@ -313,6 +313,7 @@ TEST_F(CommandLine, TheCommandLineRunsWithoutTheWindow) {
 // Asked for its window where there is no display, a program says so and how to convert without one,
 // instead of ending in Qt's advice to reinstall it.
 TEST_F(CommandLine, WithoutADisplayTheWindowSaysHowToConvertWithoutOne) {
+  if (!UPGRADE_WITH_WINDOW) GTEST_SKIP() << "a build without the window says so instead (TheCommandLineRunsWithoutTheWindow)";
   const std::string program = std::vector<std::string>{DELIVERABLES}[1];
   const struct {
     const char* name;
