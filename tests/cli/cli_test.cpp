@@ -359,7 +359,9 @@ TEST_F(CommandLine, HelpAndVersion) {
     ASSERT_TRUE(std::regex_match(version.out, m, line)) << version.out;
     EXPECT_EQ(m[1].str(), fs::path(program).filename().string());
     EXPECT_EQ(m[2].str(), UPGRADE_VERSION);
-    if (haveGit) EXPECT_EQ(m[3].str(), head) << "built from another commit than the sources are at: rebuild";
+    if (haveGit) {
+      EXPECT_EQ(m[3].str(), head) << "built from another commit than the sources are at: rebuild";
+    }
   }
 }
 

@@ -235,7 +235,10 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
            if (!entry.is_directory() || !entry.path().filename().string().starts_with("before-")) continue;
            for (const auto& file : fs::directory_iterator(entry.path())) {
              if (SameName(file.path().stem().string(), "BOLH")) {
-               fs::copy_file(file.path(), FileNamed(d, file.path().filename().string()), fs::copy_options::overwrite_existing);
+               // Removed first: the Windows runtime's copy refuses to overwrite, whatever the options say.
+               const fs::path older = FileNamed(d, file.path().filename().string());
+               fs::remove(older);
+               fs::copy_file(file.path(), older);
              }
            }
          }

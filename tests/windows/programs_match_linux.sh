@@ -19,7 +19,8 @@ win_path() { echo "Z:$1" | tr '/' '\\'; }
 comparable() {
   tr -d '\r' | sed -E -e 's/ +[0-9]+\.[0-9]{2}( +[0-9]+)?( +the run stopped here)?$/\1\2/' \
     -e 's/^(Old folder: |6\.xx folder:) .* (\([^)]*\))$/\1 \2/' \
-    -e 's/(before this run are copied to ).*(before-upgrade[0-9a-z]+-)[0-9]{8}-[0-9]{6}(-[0-9]+)?$/\1\2/'
+    -e 's/(before this run are copied to ).*(before-upgrade[0-9a-z]+-)[0-9]{8}-[0-9]{6}(-[0-9]+)?$/\1\2/' \
+    -e 's/^(To prove every record arrived: upgrade[0-9a-z]+ --verify) .*/\1/'
 }
 failed=0
 
