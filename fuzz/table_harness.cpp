@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/field_text.h"
+#include "shell/run/field_text.h"
 #include "store/table.h"
 #include "tests/store/mem_fs.h"
 

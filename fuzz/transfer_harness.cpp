@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/ads.h"
-#include "shell/record_transfer.h"
+#include "shell/run/ads.h"
+#include "shell/run/record_transfer.h"
 #include "store/coding.h"
 #include "store/table.h"
 #include "tests/store/mem_fs.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The start of every program: the window when started without arguments, the command line otherwise (see
-// shell/command_line.h). One per system: run_program_linux.cpp loads the Qt window from its module,
+// shell/console/command_line.h). One per system: run_program_linux.cpp loads the Qt window from its module,
 // run_program_win32.cpp opens the Win32 window.
 
 #include "plans/plan.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "entry/program_entry.h"
-#include "shell/command_line.h"
+#include "shell/console/command_line.h"
 
 #if UPGRADE_WINDOW_MODULE
 #include <dlfcn.h>

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "entry/program_entry.h"
-#include "shell/command_line.h"
-#include "shell/swallowed_quote.h"
+#include "shell/console/command_line.h"
+#include "shell/console/swallowed_quote.h"
 #include "shell/win32/window.h"
 
 namespace entry {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/conversion.h"
+#include "shell/run/conversion.h"
 
 namespace shell {
 

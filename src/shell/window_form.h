@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/ads_ini.h"
-#include "shell/view.h"
+#include "shell/setting/ads_ini.h"
+#include "shell/run/view.h"
 
 namespace shell {
 

@@ -16,7 +16,7 @@
 #include "layouts/v211.h"
 #include "layouts/v6.h"
 #include "plans/plans.h"
-#include "shell/conversion.h"
+#include "shell/run/conversion.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "plans/plans.h"
-#include "shell/command_line.h"
+#include "shell/console/command_line.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 #include "tools/gensample.h"

@@ -11,7 +11,7 @@
 
 #include "folder_check.h"
 #include "plans/plans.h"
-#include "shell/command_line.h"
+#include "shell/console/command_line.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"

@@ -24,7 +24,7 @@
 #include "adtdump_dump.h"
 #include "plans/plans.h"
 #include "recording_view.h"
-#include "shell/conversion.h"
+#include "shell/run/conversion.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"

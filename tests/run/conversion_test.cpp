@@ -16,8 +16,8 @@
 
 #include "plans/plan.h"
 #include "recording_view.h"
-#include "shell/check.h"
-#include "shell/conversion.h"
+#include "shell/run/check.h"
+#include "shell/run/conversion.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"

@@ -22,7 +22,7 @@
 
 #include "plans/plan.h"
 #include "recording_view.h"
-#include "shell/conversion.h"
+#include "shell/run/conversion.h"
 #include "table_rows.h"
 
 namespace {

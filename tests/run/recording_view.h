@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/view.h"
+#include "shell/run/view.h"
 
 namespace runtest {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "../store/mem_fs.h"
-#include "shell/ads_ini.h"
-#include "shell/ini_text.h"
+#include "shell/setting/ads_ini.h"
+#include "shell/setting/ini_text.h"
 
 namespace {
 

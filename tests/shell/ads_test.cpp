@@ -1,6 +1,6 @@
 // Connections and table components over small tables made with the store.
 
-#include "shell/ads.h"
+#include "shell/run/ads.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/console_view.h"
+#include "shell/console/console_view.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ads.h"
+#include "shell/run/ads.h"
 #include "store/table.h"
 
 namespace shell {

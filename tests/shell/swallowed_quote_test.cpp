@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
-#include "shell/swallowed_quote.h"
+#include "shell/console/command_line.h"
+#include "shell/console/swallowed_quote.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // upgrade211: converts the tables of a Quarrow BOL 2.11 installation to the version 6.xx layouts.
-// Without arguments it opens its window; see shell/command_line.h for the command line.
+// Without arguments it opens its window; see shell/console/command_line.h for the command line.
 
 #include "entry/run_program.h"
 #include "plans/plans.h"

@@ -1,5 +1,5 @@
 // upgrade5x: converts the tables of a Quarrow BOL 5.xx installation to the version 6.xx layouts.
-// Without arguments it opens its window; see shell/command_line.h for the command line.
+// Without arguments it opens its window; see shell/console/command_line.h for the command line.
 
 #include "entry/run_program.h"
 #include "plans/plans.h"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "shell/ads_ini.h"
+#include "shell/setting/ads_ini.h"
 #include "shell/window_form.h"
 #include "shell/qt/folder_field.h"
 #include "shell/qt/gradient_background.h"

@@ -15,9 +15,9 @@
 #include <string>
 
 #include "plans/plan.h"
-#include "shell/ads_ini.h"
-#include "shell/conversion.h"
-#include "shell/view.h"
+#include "shell/setting/ads_ini.h"
+#include "shell/run/conversion.h"
+#include "shell/run/view.h"
 #include "shell/window_form.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 // starts in a fraction of the time and runs where no display libraries are installed.
 
 #include "plans/plan.h"
-#include "shell/command_line.h"
+#include "shell/console/command_line.h"
 
 namespace shell::qt {
 

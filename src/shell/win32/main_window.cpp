@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/ads_ini.h"
+#include "shell/setting/ads_ini.h"
 #include "shell/win32/folder_picker.h"
 #include "shell/win32/wide_text.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/ads_ini.h"
-#include "shell/conversion.h"
-#include "shell/view.h"
+#include "shell/setting/ads_ini.h"
+#include "shell/run/conversion.h"
+#include "shell/run/view.h"
 #include "shell/window_form.h"
 
 namespace shell::win32 {

@@ -2,7 +2,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "shell/command_line.h"
+#include "shell/console/command_line.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/window.h"
 

@@ -1,0 +1,98 @@
+#include "shell/console/check_print.h"
+
+#include <string>
+
+#include "shell/run/printable.h"
+
+namespace shell {
+namespace {
+
+std::string Size(std::uint64_t bytes) {
+  const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes);
+  int unit = 0;
+  while (value >= 1024 && unit < 4) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, units[unit]);
+  return text;
+}
+
+void PrintGroups(std::FILE* out, const std::vector<ValueGroup>& groups, bool refused) {
+  for (const ValueGroup& g : groups) {
+    std::fprintf(out, "  %s, %s -> %s", g.step.c_str(), g.from.c_str(), g.to.c_str());
+    if (!refused) std::fprintf(out, " (keeps %d characters)", g.size);
+    std::fprintf(out, ": %llu %s\n", static_cast<unsigned long long>(g.count),
+                 refused ? (g.count == 1 ? "value" : "values") : (g.count == 1 ? "text" : "texts"));
+    for (const CheckExample& e : g.examples) {
+      std::fprintf(out, "      record %llu: '%s'", static_cast<unsigned long long>(e.record),
+                   Printable(e.text, kShownValueLength).c_str());
+      if (refused) {
+        std::fprintf(out, ": %s\n", Printable(e.message, 2 * kShownValueLength + 80).c_str());
+      } else {
+        std::fprintf(out, " (%zu characters)\n", e.text.size());
+      }
+    }
+    if (g.count > g.examples.size()) {
+      std::fprintf(out, "      ... and %llu more\n", static_cast<unsigned long long>(g.count - g.examples.size()));
+    }
+  }
+}
+
+}  // namespace
+
+void PrintCheckReport(const CheckReport& report, std::FILE* out) {
+  if (!report.tables.empty()) {
+    std::fprintf(out, "Tables the run cannot use:\n");
+    for (const TableProblem& t : report.tables) {
+      std::fprintf(out, "  %s: %s\n", Printable(t.table).c_str(), t.what.c_str());
+      for (const std::string& reason : t.reasons) std::fprintf(out, "      %s\n", Printable(reason).c_str());
+    }
+  }
+  if (!report.stops.empty()) {
+    std::fprintf(out, "Would stop the run:\n");
+    for (const std::string& stop : report.stops) std::fprintf(out, "  %s\n", Printable(stop).c_str());
+  }
+  if (!report.refused.empty()) {
+    std::fprintf(out, "Values a destination column would refuse:\n");
+    PrintGroups(out, report.refused, true);
+  }
+  if (!report.cut.empty()) {
+    std::fprintf(out, "Texts that would be cut to fit their column:\n");
+    PrintGroups(out, report.cut, false);
+  }
+  if (!report.indexFiles.empty()) {
+    std::fprintf(out, "Index files the run would move aside (renamed to <name>.stale):\n");
+    for (const std::string& path : report.indexFiles) std::fprintf(out, "  %s\n", Printable(path).c_str());
+  }
+  if (!report.replaced.empty()) {
+    std::fprintf(out, "Records the 6.xx tables hold now, which the run replaces:\n");
+    for (const HeldRecords& h : report.replaced) {
+      std::fprintf(out, "  %s (%s): %llu %s\n", Printable(h.component).c_str(), Printable(h.file).c_str(),
+                   static_cast<unsigned long long>(h.records), h.records == 1 ? "record" : "records");
+    }
+  }
+  const SpaceEstimate& s = report.space;
+  if (s.needed) {
+    std::fprintf(out, "Space: the run needs at most %s more at its fullest", Size(*s.needed).c_str());
+  } else {
+    std::fprintf(out, "Space: not worked out (a table could not be opened)");
+  }
+  if (s.available) {
+    std::fprintf(out, ", %s free in the destination folder\n", Size(*s.available).c_str());
+  } else {
+    std::fprintf(out, "; free space in the destination folder unknown\n");
+  }
+  const std::uint64_t problems = report.Problems();
+  if (problems == 0) {
+    std::fprintf(out, "ready to convert\n");
+  } else {
+    std::fprintf(out, "%llu %s would stop the run\n", static_cast<unsigned long long>(problems),
+                 problems == 1 ? "problem" : "problems");
+  }
+  std::fflush(out);
+}
+
+}  // namespace shell

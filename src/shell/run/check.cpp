@@ -1,0 +1,399 @@
+#include "shell/run/check.h"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "shell/run/ads.h"
+#include "shell/run/assignments.h"
+#include "shell/run/conversion.h"
+#include "shell/run/evaluation.h"
+#include "shell/run/release_rule.h"
+#include "shell/run/room.h"
+#include "shell/run/field_text.h"
+#include "shell/run/printable.h"
+#include "shell/run/record_transfer.h"
+#include "shell/run/run_detail.h"
+#include "shell/run/table_names.h"
+#include "store/folder_lookup.h"
+#include "store/store_error.h"
+#include "store/utf8_path.h"
+#include "store/table.h"
+
+namespace shell {
+namespace {
+
+using layouts::FieldType;
+
+std::string_view KindWords(store::StoreError::Kind kind) {
+  switch (kind) {
+    case store::StoreError::Kind::kNotFound: return "missing";
+    case store::StoreError::Kind::kInUse: return "held by another program";
+    case store::StoreError::Kind::kDamaged: return "damaged";
+    case store::StoreError::Kind::kUnsupported: return "of a kind the program cannot read";
+    case store::StoreError::Kind::kIO:
+    case store::StoreError::Kind::kUsage: break;
+  }
+  return "cannot be opened";
+}
+
+class Checker {
+ public:
+  Checker(const plans::Plan& plan, CheckReport& report, const CheckOptions& options)
+      : plan_(plan),
+        report_(report),
+        options_(options),
+        files_(options.files != nullptr ? *options.files : store::FileSystem::System()),
+        from_("AdsConnectionFrom", &files_),
+        to_("AdsConnectionTo", &files_) {}
+
+  void Run(const std::string& from, const std::string& to) {
+    for (AdsConnection* connection : {&from_, &to_}) {
+      try {
+        connection->SetConnectPath(connection == &from_ ? from : to);
+        connection->Connect();
+      } catch (const std::exception& e) {
+        report_.stops.push_back((connection == &from_ ? "old folder: " : "6.xx folder: ") + std::string(e.what()));
+      }
+    }
+    if (!from_.IsConnected() || !to_.IsConnected()) return;
+    // A folder that is not there is one problem, not one per table.
+    bool folders = true;
+    for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
+      // Asked through the store, which gives Windows a long path in the form it takes.
+      try {
+        files_.ListFolder(store::PathFromUtf8(*path));
+      } catch (const store::StoreError& e) {
+        report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
+                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
+        folders = false;
+      }
+    }
+    if (!folders) return;
+    const ReleaseVerdict release =
+        ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); });
+    if (release.Other() && !release.ownFits) {
+      // The tables' own problems stop the run; this says why they have them.
+      report_.stops.push_back(OtherReleaseNote(release));
+    } else if (release.Other() && !options_.ignoreOtherRelease) {
+      report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
+                              std::string(plan_.program) + " all the same)");
+    }
+    OpenEveryTable();
+    for (const plans::Step& step : plan_.steps) {
+      // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.
+      record_ = 0;
+      try {
+        CheckStep(step);
+      } catch (const std::exception& e) {
+        KeepGroups();
+        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " + e.what());
+      }
+    }
+    FindIndexFiles();
+    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
+    if (EveryTableOpen()) {
+      try {
+        report_.space.needed = RoomNeeded(plan_, [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); });
+      } catch (const std::exception& e) {
+        report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
+      }
+    }
+    if (!report_.space.Enough()) {
+      report_.stops.push_back("not enough free space in the destination folder: the run needs " +
+                              ByteCount(*report_.space.needed) + ", and " + ByteCount(*report_.space.available) +
+                              " are free");
+    }
+  }
+
+ private:
+  struct Slot {
+    const plans::TableComponent* component;
+    std::unique_ptr<AdsTable> table;
+  };
+
+  void OpenEveryTable() {
+    for (const plans::Step& step : plan_.steps) {
+      for (const plans::TableComponent* c : {step.source, step.destination}) {
+        if (c == nullptr || Find(*c) != nullptr) continue;
+        // A destination is read like a source: shared and read-only, so the check changes nothing.
+        const plans::TableComponent* opened = c;
+        if (c->side == plans::Side::kDestination) {
+          readOnly_.push_back(*c);
+          readOnly_.back().side = plans::Side::kSource;
+          opened = &readOnly_.back();
+        }
+        AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
+        const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
+        auto table = std::make_unique<AdsTable>(*opened, connection);
+        Open(*opened, *table, connection.ConnectPath(), writable, *c);
+        if (table->Active() && c->side == plans::Side::kDestination && step.kind == plans::StepKind::kSingleRecordUpdate) {
+          try {
+            table->CheckMemoForAppend();
+          } catch (const store::StoreError& e) {
+            report_.tables.push_back({std::string(c->name), TableInFolder(*c), "damaged", {e.what()}});
+          }
+        }
+        if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
+          if (const std::uint64_t held = table->RecordCount(); held > 0) {
+            report_.replaced.push_back({std::string(c->name), std::string(c->file), held});
+          }
+        }
+        slots_.push_back({c, std::move(table)});
+      }
+    }
+  }
+
+  // Opens the destination as the run will, for writing under an exclusive lock, and lets it go at once:
+  // nothing is written. False, with the problem noted, when the run could not open it so.
+  bool ProbeForWriting(const plans::TableComponent& c) {
+    try {
+      store::Table::Open(store::PathFromUtf8(to_.ConnectPath()), c.file, store::OpenMode::kExclusive, c.name, files_);
+      return true;
+    } catch (const store::StoreError& e) {
+      report_.tables.push_back({std::string(c.name), TableInFolder(c),
+                                e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
+                                                                          : std::string(KindWords(e.kind())),
+                                {e.what()}});
+      return false;
+    }
+  }
+
+  bool EveryTableOpen() const {
+    for (const Slot& slot : slots_) {
+      if (!slot.table->Active()) return false;
+    }
+    return !slots_.empty();
+  }
+
+  // `reported`: the table's problem is in the report already (from the probe for writing); reading it
+  // still lets its values be checked, a failure to read adds nothing.
+  // `named`: the plan's component, which `c` may stand in for (a destination opened for reading).
+  void Open(const plans::TableComponent& c, AdsTable& table, const std::string& folder, bool unreported,
+            const plans::TableComponent& named) {
+    TableProblem problem{std::string(c.name), TableInFolder(named), {}, {}};
+    try {
+      table.Open();
+      return;
+    } catch (const store::StoreError& e) {
+      if (!unreported) return;
+      problem.what = KindWords(e.kind());
+      problem.reasons.push_back(e.what());
+    } catch (const std::exception& e) {
+      if (!unreported) return;
+      // The file opened but its columns do not match: list every mismatch, not only the first.
+      problem.what = "does not match its layout";
+      try {
+        const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name, files_);
+        problem.reasons = LayoutMismatches(c, *raw);
+      } catch (const std::exception&) {
+      }
+      if (problem.reasons.empty()) problem.reasons.push_back(e.what());
+    }
+    report_.tables.push_back(std::move(problem));
+  }
+
+  AdsTable* Find(const plans::TableComponent& c) {
+    for (Slot& slot : slots_) {
+      if (slot.component == &c) return slot.table.get();
+    }
+    return nullptr;
+  }
+
+  void CheckStep(const plans::Step& step) {
+    stepName_ = StepTables(step);
+    AdsTable* source = Find(*step.source);
+    AdsTable* destination = Find(*step.destination);
+    if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
+    if (files_.SameFile(source->FilePath(), destination->FilePath())) {
+      report_.stops.push_back(std::string(source->Name()) + " and " + std::string(destination->Name()) +
+                              " are one file, " + Printable(store::Utf8(source->FilePath())) +
+                              ": the source and destination folders name the same tables");
+      return;
+    }
+    switch (step.kind) {
+      case plans::StepKind::kBulkCopy: return;
+      case plans::StepKind::kRecordCopy: {
+        ExpandAssignments(step.assignments, assignments_);
+        groups_.assign(assignments_.size(), Groups{});
+        // An empty source never asks for a column, so only a source with records can fail that way.
+        if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
+        PrepareMoves(*source, *destination);
+        for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
+        ConstantsCutEveryRecord(record_);
+        KeepGroups();
+        return;
+      }
+      case plans::StepKind::kSingleRecordUpdate:
+        ExpandAssignments(step.assignments, assignments_);
+        groups_.assign(assignments_.size(), Groups{});
+        if (!ColumnsExist(*source, *destination)) return;
+        NoMoves();
+        // The source stands on its first record; an empty one reads as empty texts.
+        source->First();
+        CheckRecord(*source, *destination, record_ = 1);
+        KeepGroups();
+        return;
+    }
+  }
+
+  // The run fails at its first record (a single-record update: at once) when an assignment names a column
+  // that no layout column holds.
+  bool ColumnsExist(const AdsTable& source, const AdsTable& destination) {
+    for (const Assignment& a : assignments_) {
+      const bool sourceMissing = a.kind == plans::AssignRun::kSource && source.FindBinding(a.source) == nullptr;
+      const bool destinationMissing = destination.FindBinding(a.destination) == nullptr;
+      if (sourceMissing || destinationMissing) {
+        const AdsTable& table = sourceMissing ? source : destination;
+        report_.stops.push_back("step " + stepName_ + ": " + std::string(table.Name()) + ": column " +
+                                std::to_string(sourceMissing ? a.source : a.destination) +
+                                " is not part of the table's layout");
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Where the run moves bytes instead of taking the text rules (record_transfer.h), those bytes store the
+  // value whole, so only what the moves themselves find needs the text rules here: a double or a date a
+  // move refuses, which the run hands to the text rules, and a text a move cuts, for its example.
+  void PrepareMoves(AdsTable& source, AdsTable& destination) {
+    const std::vector<Bypass::Kind> kinds = PlanMoves(assignments_, source, destination, moves_);
+    route_.assign(assignments_.size(), Route::kTextRules);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] != Bypass::kTextRules) route_[i] = kMoved;
+    }
+  }
+
+  void NoMoves() {
+    moves_.reset();
+    route_.assign(assignments_.size(), Route::kTextRules);
+  }
+
+  void CheckRecord(const AdsTable& source, const AdsTable& destination, std::uint64_t record) {
+    if (moves_) {
+      moves_->Check(refusedTags_, cutTags_);
+      for (const int tag : refusedTags_) route_[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+      for (const int tag : cutTags_) route_[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+    }
+    for (std::size_t i = 0; i < assignments_.size(); ++i) {
+      const Assignment& a = assignments_[i];
+      // A constant gives the same answer for every record, moved or not: asked at the first.
+      const bool constant = a.kind == plans::AssignRun::kText || a.kind == plans::AssignRun::kLogical;
+      if (!constant && route_[i] == kMoved) continue;
+      if (!constant && route_[i] == kTextRulesThisRecord) route_[i] = kMoved;
+      if (constant && record > 1) continue;
+      const Evaluation e = Evaluate(a, source, destination, value_);
+      if (e.outcome == Evaluation::kRefused) {
+        Add(i, Refused, source, destination, record, e.text, e.refusal);
+      } else if (e.outcome == Evaluation::kStores && e.cut) {
+        Add(i, Cut, source, destination, record, e.text, {});
+      }
+    }
+  }
+
+  // A constant cut to fit is cut in every record the step writes.
+  void ConstantsCutEveryRecord(std::uint64_t records) {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+      const plans::AssignRun::Kind kind = assignments_[i].kind;
+      if ((kind == plans::AssignRun::kText || kind == plans::AssignRun::kLogical) && groups_[i].cut) {
+        groups_[i].cut->count = records;
+      }
+    }
+  }
+
+  enum Which { Refused, Cut };
+  struct Groups {
+    std::optional<ValueGroup> refused;
+    std::optional<ValueGroup> cut;
+  };
+
+  // A step's groups go into the report in the order of its assignments.
+  void KeepGroups() {
+    for (Groups& g : groups_) {
+      if (g.refused) report_.refused.push_back(std::move(*g.refused));
+      if (g.cut) report_.cut.push_back(std::move(*g.cut));
+    }
+    groups_.clear();
+  }
+
+  void Add(std::size_t index, Which which, const AdsTable& source, const AdsTable& destination,
+           std::uint64_t record, std::string_view text, std::string_view message) {
+    const Assignment& a = assignments_[index];
+    std::optional<ValueGroup>& at = which == Refused ? groups_[index].refused : groups_[index].cut;
+    if (!at) {
+      ValueGroup group;
+      group.step = stepName_;
+      group.from = FromLabel(a, source);
+      group.to = ToLabel(a, destination);
+      group.size = destination.FindBinding(a.destination)->size;
+      at = std::move(group);
+    }
+    ValueGroup& group = *at;
+    ++group.count;
+    if (group.examples.size() < kCheckExamples) {
+      group.examples.push_back({record, std::string(text), std::string(message)});
+    }
+  }
+
+  // The index files the store would move aside before a destination's records first change.
+  void FindIndexFiles() {
+    for (const plans::Step& step : plan_.steps) {
+      AdsTable* table = Find(*step.destination);
+      if (table == nullptr || !table->Active()) continue;
+      try {
+        for (const std::filesystem::path& index : table->IndexFiles()) {
+          const std::string path = store::Utf8(index);
+          if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) == report_.indexFiles.end()) {
+            report_.indexFiles.push_back(path);
+          }
+        }
+      } catch (const std::exception& e) {
+        report_.stops.push_back(e.what());
+      }
+    }
+  }
+
+  const plans::Plan& plan_;
+  CheckReport& report_;
+  CheckOptions options_;
+  store::FileSystem& files_;
+  AdsConnection from_;
+  AdsConnection to_;
+  std::deque<plans::TableComponent> readOnly_;  // destination components, turned to reading
+  std::vector<Slot> slots_;
+  std::vector<Assignment> assignments_;
+  std::vector<Groups> groups_;  // by assignment of the current step
+  // By assignment of the current step: whether it takes the text rules for the current record.
+  enum Route : std::uint8_t { kTextRules, kMoved, kTextRulesThisRecord };  // the last: a move refused or cut
+  std::vector<std::uint8_t> route_;
+  std::optional<store::FieldMoves> moves_;  // the byte moves of the current step's bypassed assignments
+  std::vector<int> refusedTags_, cutTags_;
+  std::string stepName_;
+  std::uint64_t record_ = 0;  // the source record being checked, from 1
+  std::string value_;
+};
+
+}  // namespace
+
+std::uint64_t CheckReport::Problems() const {
+  std::uint64_t problems = stops.size();
+  for (const TableProblem& t : tables) problems += std::max<std::size_t>(1, t.reasons.size());
+  for (const ValueGroup& g : refused) problems += g.count;
+  return problems;
+}
+
+CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
+                         const CheckOptions& options) {
+  CheckReport report;
+  try {
+    Checker(plan, report, options).Run(from, to);
+  } catch (const std::exception& e) {
+    report.stops.push_back(std::string("the check could not go on: ") + e.what());
+  }
+  return report;
+}
+
+}  // namespace shell

@@ -1,0 +1,119 @@
+// The opening phase of a run: after the open check and before the first destination changes, every other
+// table of the plan is opened as its step would open it, and everything that would stop the run part-way
+// and can be known now is checked. A failure here changes nothing, so the run ends as a failed open check
+// does (both connections disconnected) and the user can correct a folder and press Convert again.
+
+#include <ctime>
+#include <exception>
+#include <stdexcept>
+
+#include "shell/run/conversion.h"
+#include "shell/run/room.h"
+#include "shell/run/run_detail.h"
+#include "store/utf8_path.h"
+
+namespace shell {
+
+namespace {
+
+// Why the run stops before it changes anything; the standard error report shows it like any failure.
+class OpeningRefusal : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ColumnsOnDisk(const AdsConnection& connection, std::string_view file,
+                                                      store::FileSystem& files) {
+  try {
+    const auto table = store::Table::Open(store::PathFromUtf8(connection.ConnectPath()), file,
+                                          store::OpenMode::kShared, file, files);
+    std::vector<std::string> names;
+    for (const store::ColumnInfo& c : table->columns()) names.push_back(c.name);
+    return names;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the table's own opening tells why
+  }
+}
+
+bool Conversion::OpeningPhaseFailed() {
+  store::FileSystem& files = Files();
+  const ReleaseVerdict release = ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files); });
+  bool refusedForRelease = false;
+  try {
+    for (const plans::Step& step : plan_.steps) OpenStepTables(step);
+    for (const plans::Step& step : plan_.steps) RequireAssignedColumns(step);
+    // A memo file the run keeps and appends to must be fit to take a blob; a table the run empties starts
+    // its memo file afresh, so damage there stops nothing.
+    for (const plans::Step& step : plan_.steps) {
+      if (step.kind == plans::StepKind::kSingleRecordUpdate) table(*step.destination).CheckMemoForAppend();
+    }
+    if (release.Other() && options_.refuseOtherRelease) {
+      refusedForRelease = true;
+      throw OpeningRefusal("The folder " + from_.ConnectPath() + " holds the tables of release " + release.Releases() +
+                           ", not " + std::string(plan_.release) + ": use " + release.Programs() + " for it" +
+                           options_.otherReleaseHint);
+    }
+    const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
+    runFiles_ = RunFilesOf(plan_, tableOf, files);
+    // The copy of the 6.xx files first, then the worst moment of the steps.
+    const std::uint64_t needed = CopyBytes(files, runFiles_) + RoomNeeded(plan_, tableOf);
+    if (const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath())); available && needed > *available) {
+      throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
+                           ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
+                           ByteCount(*available) + " are free");
+    }
+    copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_, std::time(nullptr)));
+    view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
+    return false;
+  } catch (const std::exception& e) {
+    view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
+    for (const std::string& detail : details_) view_.Detail(detail);
+    details_.clear();
+    if (release.Other() && !refusedForRelease) view_.Detail(OtherReleaseNote(release));
+    view_.Detail("nothing was changed");
+    // Nothing was written, so closing cannot lose anything; a failure to close is not worth a second box.
+    try {
+      from_.Disconnect();
+    } catch (const std::exception&) {
+    }
+    try {
+      to_.Disconnect();
+    } catch (const std::exception&) {
+    }
+    return true;
+  }
+}
+
+void Conversion::OpenStepTables(const plans::Step& step) {
+  AdsTable& source = table(*step.source);
+  source.Open();
+  try {
+    table(*step.destination).Open();
+  } catch (const std::exception&) {
+    if (auto note = SameTableNote(source, to_, step.destination->file, Files())) details_.push_back(*note);
+    throw;
+  }
+}
+
+void Conversion::RequireAssignedColumns(const plans::Step& step) {
+  if (step.kind == plans::StepKind::kBulkCopy) return;
+  AdsTable& source = table(*step.source);
+  AdsTable& destination = table(*step.destination);
+  // A record copy asks for its columns at its first record, so an empty source asks nothing.
+  if (step.kind == plans::StepKind::kRecordCopy && source.RecordCount() == 0) return;
+  ExpandAssignments(step.assignments);
+  try {
+    for (const Assignment& a : assignments_) {
+      if (a.kind == plans::AssignRun::kNotAssigned) continue;
+      if (a.kind == plans::AssignRun::kSource) source.RequireColumn(a.source);
+      destination.RequireColumn(a.destination);
+    }
+  } catch (const std::exception&) {
+    details_.push_back("step " + std::string(source.Name()) + " -> " + std::string(destination.Name()));
+    throw;
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,165 @@
+#include "shell/run/restore.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "shell/run/printable.h"
+#include "shell/run/run_copy.h"
+#include "store/utf8_path.h"
+
+namespace shell {
+namespace {
+
+std::string ReadText(store::FileSystem& files, const std::filesystem::path& path) {
+  const auto file = files.Open(path, store::OpenMode::kShared);
+  std::string text(static_cast<std::size_t>(file->Size()), '\0');
+  file->ReadAt(0, std::as_writable_bytes(std::span(text.data(), text.size())));
+  return text;
+}
+
+bool Exists(store::FileSystem& files, const std::filesystem::path& path) {
+  const std::vector<std::string> names = files.ListFolder(path.parent_path());
+  return std::find(names.begin(), names.end(), store::Utf8(path.filename())) != names.end();
+}
+
+}  // namespace
+
+bool IsCopyFolder(store::FileSystem& files, const std::filesystem::path& folder) {
+  try {
+    return Exists(files, folder / kManifestName);
+  } catch (const store::StoreError&) {
+    return false;
+  }
+}
+
+std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesystem::path& folder) {
+  std::vector<std::string> names = files.ListFolder(folder);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> lines;
+  for (const std::string& name : names) {
+    if (!name.starts_with(kCopyPrefix)) continue;
+    const std::filesystem::path copy = folder / store::PathFromUtf8(name);
+    std::string state;
+    try {
+      const Manifest m = Manifest::Parse(ReadText(files, copy / kManifestName));
+      state = m.program + ", made " + m.made + ", " +
+              (!m.copied ? "not whole" : !m.completed ? "the run did not record its end" : *m.completed ? "the run completed" : "the run failed");
+    } catch (const std::exception& e) {
+      state = std::string("cannot be restored: ") + e.what();
+    }
+    lines.push_back(Printable(store::Utf8(copy)) + "  (" + state + ")");
+  }
+  return lines;
+}
+
+RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& copyFolder, bool force) {
+  RestoreResult result;
+  auto refuse = [&](std::string why) {
+    result.lines.push_back(std::move(why));
+    result.lines.push_back("Nothing was restored.");
+    return result;
+  };
+  const std::filesystem::path folder = copyFolder.parent_path();
+  const std::string where = Printable(store::Utf8(copyFolder));
+
+  Manifest manifest;
+  try {
+    manifest = Manifest::Parse(ReadText(files, copyFolder / kManifestName));
+  } catch (const store::StoreError& e) {
+    return refuse("The copy " + where + " cannot be restored: it has no manifest, so it was never finished (" +
+                  Printable(e.what()) + ").");
+  } catch (const std::exception& e) {
+    return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
+  }
+  if (!manifest.copied) return refuse("The copy " + where + " cannot be restored: it was never finished.");
+
+  // The copy itself, file by file, as the manifest lists it.
+  for (const ManifestEntry& entry : manifest.files) {
+    const RunFile copied{copyFolder / store::PathFromUtf8(entry.name), nullptr, true};
+    std::optional<ManifestEntry> now;
+    try {
+      now = Digest(files, copied);
+    } catch (const std::exception& e) {
+      return refuse("The copy " + where + " cannot be restored: " + Printable(entry.name) + " cannot be read (" +
+                    Printable(e.what()) + ").");
+    }
+    if (now->size != entry.size || now->sha256 != entry.sha256) {
+      return refuse("The copy " + where + " cannot be restored: " + Printable(entry.name) +
+                    " in it is not what was copied (it was changed after the run).");
+    }
+  }
+
+  // Every table of the 6.xx folder the copy covers, held for the whole restore: nobody may use one meanwhile.
+  std::map<std::string, std::unique_ptr<store::File>> held;
+  std::vector<std::string> changedSince;
+  std::map<std::string, std::string> left(manifest.left.begin(), manifest.left.end());
+  std::vector<std::string> names;
+  for (const ManifestEntry& e : manifest.files) names.push_back(e.name);
+  for (const std::string& name : manifest.created) names.push_back(name);
+  for (const std::string& name : names) {
+    const std::filesystem::path path = folder / store::PathFromUtf8(name);
+    std::string digest = "-";
+    try {
+      if (Exists(files, path)) {
+        held[name] = files.Open(path, store::OpenMode::kExclusive);
+        digest = Digest(files, {path, held[name].get(), true}).sha256;
+      }
+    } catch (const store::StoreError& e) {
+      return refuse("Cannot restore while " + Printable(name) + " is in use or cannot be written: " + Printable(e.what()) +
+                    ". Close the 6.xx programs and try again.");
+    }
+    const auto it = left.find(name);
+    if (it == left.end() || it->second != digest) changedSince.push_back(name);
+  }
+  if (!changedSince.empty() && !force) {
+    std::string list;
+    for (const std::string& name : changedSince) list += (list.empty() ? "" : ", ") + Printable(name);
+    result.lines.push_back(manifest.left.empty()
+                               ? "The run that made this copy did not record how it left the files (it was stopped)."
+                               : "These 6.xx files changed after the run that made the copy: " + list + ".");
+    result.lines.push_back("Restoring would lose that work. Give --force to restore the copy all the same.");
+    result.lines.push_back("Nothing was restored.");
+    return result;
+  }
+
+  for (const ManifestEntry& entry : manifest.files) {
+    const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
+    auto it = held.find(entry.name);
+    std::unique_ptr<store::File> created;
+    store::File* out = nullptr;
+    if (it != held.end()) {
+      out = it->second.get();
+    } else {
+      created = files.Create(path);
+      out = created.get();
+    }
+    const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
+    std::vector<std::byte> buffer(1 << 20);
+    out->Truncate(0);
+    for (std::uint64_t at = 0; at < entry.size;) {
+      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - at, buffer.size()));
+      in->ReadAt(at, std::span(buffer).first(piece));
+      out->WriteAt(at, std::span<const std::byte>(buffer).first(piece));
+      at += piece;
+    }
+    out->Sync();
+    result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
+  }
+  for (const std::string& name : manifest.created) {
+    held.erase(name);  // closed before it goes
+    const std::filesystem::path path = folder / store::PathFromUtf8(name);
+    if (Exists(files, path)) {
+      files.Remove(path);
+      result.lines.push_back("removed " + Printable(name) + ", which the run had created");
+    }
+  }
+  files.SyncFolder(folder);
+  result.restored = true;
+  result.lines.push_back("The 6.xx folder " + Printable(store::Utf8(folder)) + " holds again what it held before the run of " +
+                         manifest.program + " made on " + manifest.made + ". The copy is kept.");
+  return result;
+}
+
+}  // namespace shell

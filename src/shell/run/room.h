@@ -1,0 +1,30 @@
+#pragma once
+// The room a run needs on the destination's file system, worked out from the open tables before anything
+// changes, by the run (which refuses to start without it) and by the check (which reports it).
+//
+// A step frees what its destination's records and blobs take (emptying keeps the header, the column
+// descriptors and the memo file's header) only when it starts, and then writes its records, so the worst
+// moment is the end of some step: the largest sum, over the steps up to it, of what each writes less what
+// it frees. What a step writes is bounded from above: its records at the destination's record length, and
+// for a destination with blob columns the source's whole memo data plus a block of rounding per blob.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "plans/plan.h"
+#include "shell/run/ads.h"
+
+namespace shell {
+
+// The open table of a plan's component.
+using OpenTableOf = std::function<const AdsTable&(const plans::TableComponent&)>;
+
+// The most the destination's files grow beyond what they hold now, at any moment of the run.
+// REQUIRES: every table of the plan open.
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf);
+
+// "12345678 bytes (11.8 MB)"
+std::string ByteCount(std::uint64_t bytes);
+
+}  // namespace shell

@@ -1,0 +1,102 @@
+#pragma once
+// The copy of the 6.xx files a run makes before its first change, so that a run that failed, or one that
+// should not have been made, can be undone (restore.h).
+//
+// It lives in a folder of its own inside the 6.xx folder, "before-<program>-<yyyymmdd>-<hhmmss>" (with
+// "-2", "-3" ... when that name is taken), created exclusively. Every file the run may change is copied:
+// each destination table and its memo file, read through the handles the run holds them by (on Windows
+// nothing else may read them), its index files, and any "<index>.stale" the run would replace. The
+// manifest, "manifest.txt", is written last and flushed with everything else: a folder without it is a copy
+// that was never finished. When the run ends, the manifest is replaced by one that adds the digest of
+// every file as the run left it and whether the run completed.
+//
+// manifest.txt, one item per line, the file name last so that it may hold blanks:
+//   quarrow-upgrade-copy 1
+//   program upgrade5x
+//   made 2026-12-16 13:49:00
+//   file <size> <sha256> <name>     a file copied, as it was before the run
+//   created <name>                  a file the run may create, absent before it
+//   copied                          the copy is whole
+//   left <sha256> <name>            after the run: each file as the run left it ("-" when absent)
+//   completed yes|no                after the run: whether it reached its completion
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plans/plan.h"
+#include "shell/run/room.h"
+#include "store/table.h"
+
+namespace shell {
+
+inline constexpr char kManifestName[] = "manifest.txt";
+inline constexpr char kCopyPrefix[] = "before-";
+
+// A file of the 6.xx folder the run may change.
+struct RunFile {
+  std::filesystem::path path;
+  store::File* held = nullptr;  // the run's own handle, when it holds the file open
+  bool exists = true;
+};
+
+struct ManifestEntry {
+  std::string name;
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+
+struct Manifest {
+  std::string program;
+  std::string made;
+  std::vector<ManifestEntry> files;
+  std::vector<std::string> created;
+  bool copied = false;
+  std::vector<std::pair<std::string, std::string>> left;  // name, digest or "-"
+  std::optional<bool> completed;
+
+  std::string Text() const;
+  // Throws std::runtime_error naming what is wrong with the text.
+  static Manifest Parse(const std::string& text);
+};
+
+// Reads a whole file through `file` (or by path when null), feeding its digest; gives size and digest.
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file);
+
+class RunCopy {
+ public:
+  // Copies `files` into a new folder inside `folder`. Throws std::runtime_error when the copy cannot be
+  // made; what was begun of it is removed, and nothing else has changed.
+  static RunCopy Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
+                      const std::vector<RunFile>& runFiles, std::time_t now);
+
+  // Records how the run left each file, and whether it completed. Throws on a failure to write.
+  void Finish(const std::vector<RunFile>& runFiles, bool completed);
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  RunCopy(store::FileSystem& files, std::filesystem::path folder, Manifest manifest)
+      : files_(&files), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
+  store::FileSystem* files_;
+  std::filesystem::path folder_;
+  Manifest manifest_;
+};
+
+// Bytes a copy of these files takes.
+std::uint64_t CopyBytes(store::FileSystem& files, const std::vector<RunFile>& runFiles);
+
+// Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
+// the handles they are open by), its index files and the "<index>.stale" each would be renamed to.
+// REQUIRES: every destination open.
+std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
+
+// Writes `text` as `folder`/`name` through a temporary file that then replaces it, flushed.
+void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
+                    const std::string& text);
+
+}  // namespace shell
