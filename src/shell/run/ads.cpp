@@ -36,24 +36,25 @@ store::TypeFamily FamilyOf(FieldType type) {
   return store::TypeFamily::kUnknown;
 }
 
-// The name a disk type goes by in the type mismatch message, in the same words as the layout types.
+// The name a disk type goes by in the type mismatch message: the layout's own word for the layout type it
+// holds (layouts::TypeName), and a word of the same kind for the types no layout uses.
 std::string DiskTypeName(AdtType type) {
   switch (type) {
-    case AdtType::kLogical: return "Boolean";
-    case AdtType::kDate: return "Date";
+    case AdtType::kLogical: return std::string(layouts::TypeName(FieldType::ftBoolean));
+    case AdtType::kDate: return std::string(layouts::TypeName(FieldType::ftDate));
     case AdtType::kCharacter:
-    case AdtType::kCICharacter: return "String";
+    case AdtType::kCICharacter: return std::string(layouts::TypeName(FieldType::ftString));
+    case AdtType::kBinary: return std::string(layouts::TypeName(FieldType::ftBlob));
+    case AdtType::kDouble: return std::string(layouts::TypeName(FieldType::ftFloat));
+    case AdtType::kInteger: return std::string(layouts::TypeName(FieldType::ftInteger));
+    case AdtType::kShortInt: return std::string(layouts::TypeName(FieldType::ftSmallint));
+    case AdtType::kAutoInc: return std::string(layouts::TypeName(FieldType::ftAutoInc));
+    case AdtType::kCurDouble:
+    case AdtType::kMoney: return std::string(layouts::TypeName(FieldType::ftCurrency));
     case AdtType::kMemo: return "Memo";
-    case AdtType::kBinary: return "Blob";
     case AdtType::kImage: return "Graphic";
-    case AdtType::kDouble: return "Float";
-    case AdtType::kInteger: return "Integer";
-    case AdtType::kShortInt: return "SmallInt";
     case AdtType::kTime: return "Time";
     case AdtType::kTimeStamp: return "DateTime";
-    case AdtType::kAutoInc: return "AutoInc";
-    case AdtType::kCurDouble:
-    case AdtType::kMoney: return "Currency";
   }
   return "Unknown (type code " + std::to_string(static_cast<int>(type)) + ")";
 }
