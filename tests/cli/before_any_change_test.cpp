@@ -3,8 +3,6 @@
 // every file of both folders is byte for byte what it was; and --check said beforehand what the run did.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "plans/plans.h"
 #include "store/table.h"
 #include "tools/gensample.h"
@@ -27,41 +26,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDeliverables[] = {DELIVERABLES};
 
-std::string ProgramPath(std::string_view name) {
-  for (const char* program : kDeliverables) {
-    if (fs::path(program).filename() == name) return program;
-  }
-  return {};
-}
-
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+std::string ProgramPath(std::string_view name) { return childprocess::ProgramNamed(kDeliverables, name); }
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-Result Start(const std::string& program, const std::vector<std::string>& args, const fs::path& scratch) {
-  const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-}
+using childprocess::Result;
 
 std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
   std::map<std::string, std::string> files;
@@ -118,8 +90,8 @@ TEST_F(BeforeAnyChange, EveryProgramAgainstEveryRelease) {
       const auto oldBefore = ReadFolder(from);
       const auto newBefore = ReadFolder(to);
       const std::string path = ProgramPath(program.program);
-      const Result check = Start(path, {"--check", "--from", from.string(), "--to", to.string()}, root);
-      const Result run = Start(path, {"--from", from.string(), "--to", to.string()}, root);
+      const Result check = childprocess::Run(path, {"--check", "--from", from.string(), "--to", to.string()});
+      const Result run = childprocess::Run(path, {"--from", from.string(), "--to", to.string()});
       EXPECT_EQ(check.status, run.status) << check.out << run.err;
       EXPECT_TRUE(ReadFolder(from) == oldBefore) << "the old folder changed";
       if (&program == &folder) {
@@ -176,8 +148,8 @@ TEST_F(BeforeAnyChange, ALaterTableMissingOrHeldChangesNothing) {
     const std::function<void()> mend = c.make(from, to);
     const auto newBefore = ReadFolder(to);
     const std::string path = ProgramPath(r.program);
-    const Result check = Start(path, {"--check", "--from", from.string(), "--to", to.string()}, root);
-    const Result run = Start(path, {"--from", from.string(), "--to", to.string()}, root);
+    const Result check = childprocess::Run(path, {"--check", "--from", from.string(), "--to", to.string()});
+    const Result run = childprocess::Run(path, {"--from", from.string(), "--to", to.string()});
     EXPECT_EQ(check.status, 1) << check.out;
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -185,8 +157,8 @@ TEST_F(BeforeAnyChange, ALaterTableMissingOrHeldChangesNothing) {
     EXPECT_EQ(run.out.find("File Converted"), std::string::npos) << run.out;
     EXPECT_TRUE(ReadFolder(to) == newBefore) << "the 6.xx folder changed";
     mend();
-    EXPECT_EQ(Start(path, {"--check", "--from", from.string(), "--to", to.string()}, root).status, 0);
-    EXPECT_EQ(Start(path, {"--from", from.string(), "--to", to.string()}, root).status, 0);
+    EXPECT_EQ(childprocess::Run(path, {"--check", "--from", from.string(), "--to", to.string()}).status, 0);
+    EXPECT_EQ(childprocess::Run(path, {"--from", from.string(), "--to", to.string()}).status, 0);
   }
 }
 
@@ -194,11 +166,11 @@ TEST_F(BeforeAnyChange, AFolderOfAnotherReleaseConvertsWhenTheUserSaysSo) {
   const fs::path from = Old(kReleases[1]);
   const fs::path to = FreshNew();
   const std::string path = ProgramPath("upgrade4x");
-  const Result refused = Start(path, {"--from", from.string(), "--to", to.string()}, root);
+  const Result refused = childprocess::Run(path, {"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("--ignore-release"), std::string::npos) << refused.err;
-  EXPECT_EQ(Start(path, {"--check", "--ignore-release", "--from", from.string(), "--to", to.string()}, root).status, 0);
-  EXPECT_EQ(Start(path, {"--ignore-release", "--from", from.string(), "--to", to.string()}, root).status, 0);
+  EXPECT_EQ(childprocess::Run(path, {"--check", "--ignore-release", "--from", from.string(), "--to", to.string()}).status, 0);
+  EXPECT_EQ(childprocess::Run(path, {"--ignore-release", "--from", from.string(), "--to", to.string()}).status, 0);
 }
 
 }  // namespace

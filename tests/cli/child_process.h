@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct Result {
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The program of that file name among `programs` (the build's paths of the programs), or "" when none is.
+template <std::size_t N>
+std::string ProgramNamed(const char* const (&programs)[N], std::string_view name) {
+  for (const char* program : programs) {
+    if (std::filesystem::path(program).filename() == name) return program;
+  }
+  return {};
+}
 
 // Runs `program` with `args`; the environment is ours without `unset`, with `set` added. Waits at most
 // `seconds`, then ends the child.

@@ -29,12 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDeliverables[] = {DELIVERABLES};
 
-std::string Upgrade5x() {
-  for (const char* program : kDeliverables) {
-    if (fs::path(program).filename() == "upgrade5x") return program;
-  }
-  return {};
-}
+std::string Upgrade5x() { return childprocess::ProgramNamed(kDeliverables, "upgrade5x"); }
 
 std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
   std::map<std::string, std::string> files;

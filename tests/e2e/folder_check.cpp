@@ -1,11 +1,13 @@
 #include "folder_check.h"
 
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "layouts/v6.h"
+#include "shell/console/command_line.h"
 #include "tools/layout_tables.h"
 
 namespace e2e {
@@ -133,6 +135,25 @@ void MakeEmpty(const fs::path& dir, std::string_view file, layouts::Layout layou
   fs::remove(path);
   for (const char* memo : {".ADM", ".adm"}) fs::remove(fs::path(path).replace_extension(memo));
   tools::CreateTable(path, layout);
+}
+
+namespace {
+
+std::string Rewound(std::FILE* f) {
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace
+
+Printed CommandLine(const plans::Plan& plan, const std::vector<std::string>& args) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = shell::RunCommandLine(plan, args, {out, err, false});
+  return {status, Rewound(out), Rewound(err)};
 }
 
 }  // namespace e2e

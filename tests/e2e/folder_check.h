@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layouts/layout.h"
+#include "plans/plan.h"
 #include "store/table.h"
 
 namespace e2e {
@@ -59,5 +60,12 @@ void FillWithOldRecords(const fs::path& dir, int count);
 void MakeEmpty(const fs::path& dir, std::string_view file, layouts::Layout layout);
 
 bool SameName(std::string_view a, std::string_view b);
+
+// A program's command line run in this process, as shell::RunCommandLine runs it, with what it printed.
+struct Printed {
+  int status;
+  std::string out, err;
+};
+Printed CommandLine(const plans::Plan& plan, const std::vector<std::string>& args);
 
 }  // namespace e2e

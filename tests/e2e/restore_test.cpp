@@ -24,25 +24,7 @@
 namespace e2e {
 namespace {
 
-struct Printed {
-  int status;
-  std::string out, err;
-};
-
-std::string Rewound(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
-  return text;
-}
-
-Printed CommandLine(const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = shell::RunCommandLine(plans::Plan5x(), args, {out, err, false});
-  return {status, Rewound(out), Rewound(err)};
-}
+Printed CommandLine(const std::vector<std::string>& args) { return e2e::CommandLine(plans::Plan5x(), args); }
 
 std::vector<fs::path> Copies(const fs::path& folder) {
   std::vector<fs::path> copies;

@@ -19,25 +19,6 @@
 namespace e2e {
 namespace {
 
-struct Printed {
-  int status;
-  std::string out, err;
-};
-
-std::string Rewound(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
-  return text;
-}
-
-Printed CommandLine(const plans::Plan& plan, const std::vector<std::string>& args) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = shell::RunCommandLine(plan, args, {out, err, false});
-  return {status, Rewound(out), Rewound(err)};
-}
 
 std::string LastLine(const std::string& text) {
   const std::size_t end = text.find_last_not_of('\n');

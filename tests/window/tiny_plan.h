@@ -40,6 +40,7 @@ inline constexpr std::array kItems{
 constexpr plans::Plan MakePlan(std::string_view program, plans::Completion completion, std::string_view message) {
   return plans::Plan{
       .program = program,
+      .release = "tiny",
       .applicationTitle = "Tiny Conversion Program",
       .steps = kSteps,
       .completion = completion,

@@ -110,9 +110,9 @@ void ApplyApplicationTitle(const plans::Plan& plan) {
 
 MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
     : QWidget(parent), plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
-  const plans::WindowSpec& spec = plan.window;
+  const plans::WindowSpec& windowData = plan.window;
   setObjectName(ToQString(kWindowName));
-  setWindowTitle(ToQString(spec.caption));
+  setWindowTitle(ToQString(windowData.caption));
   // Window managers that name a minimized window or its task bar entry by the icon text show the
   // application title there.
   setWindowIconText(ToQString(plan.applicationTitle));
@@ -130,22 +130,22 @@ MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, Q
 
   // Labels that lie under a second background exist but never show.
   QWidget* front = background;
-  if (!spec.hidden.empty()) {
-    for (const plans::WindowItem& item : spec.hidden) MakeLabel(item, background)->hide();
+  if (!windowData.hidden.empty()) {
+    for (const plans::WindowItem& item : windowData.hidden) MakeLabel(item, background)->hide();
     auto* cover = new QVBoxLayout(background);
     cover->setContentsMargins(0, 0, 0, 0);
     front = new GradientBackground(background);
     front->setObjectName(ToQString(kCoverName));
     cover->addWidget(front);
   }
-  BuildItems(front, spec.items);
+  BuildItems(front, windowData.items);
 
   // Components a window shows nowhere still exist, as the run sets them all the same.
   if (status_ == nullptr) {
     status_ = new QLabel(background);
     status_->setObjectName(ToQString(kStatusLineName));
   }
-  if (!spec.statusVisible) status_->hide();
+  if (!windowData.statusVisible) status_->hide();
 
   for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) setTabOrder(Widget(kTabOrder[i]), Widget(kTabOrder[i + 1]));
   Widget(kInitialFocus)->setFocus();
@@ -168,7 +168,7 @@ QWidget* MainWindow::Widget(Control control) const {
 }
 
 void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowItem> items) {
-  const plans::WindowSpec& spec = plan_.window;
+  const plans::WindowSpec& windowData = plan_.window;
   auto* layout = new QVBoxLayout(background);
   layout->setContentsMargins(look::kMarginX, look::kMarginY, look::kMarginX, look::kMarginY);
   layout->setSpacing(look::kSpacing);
@@ -182,13 +182,13 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         layout->addWidget(MakeLabel(item, background));
         break;
       case plans::WindowItem::kPathFrom:
-        pathFrom_ = new FolderField(spec, Control::kPathFrom, background);
-        pathFrom_->setText(ToQString(spec.pathFromInitial));
+        pathFrom_ = new FolderField(windowData, Control::kPathFrom, background);
+        pathFrom_->setText(ToQString(windowData.pathFromInitial));
         pathFrom_->setMinimumWidth(look::kFieldMinimumWidth);
         layout->addWidget(pathFrom_);
         break;
       case plans::WindowItem::kPathTo:
-        pathTo_ = new FolderField(spec, Control::kPathTo, background);
+        pathTo_ = new FolderField(windowData, Control::kPathTo, background);
         pathTo_->setText(ToQString(kPathToInitial));
         pathTo_->setMinimumWidth(look::kFieldMinimumWidth);
         layout->addWidget(pathTo_);
@@ -214,9 +214,9 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
         status_->setObjectName(ToQString(item.name));
         status_->setTextFormat(Qt::PlainText);
         QFont font = status_->font();
-        font.setPointSize(spec.statusPointSize);
+        font.setPointSize(windowData.statusPointSize);
         status_->setFont(font);
-        status_->setAlignment((spec.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        status_->setAlignment((windowData.statusCentred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         SetTextColour(status_, ToQColor(look::kLabel));
         // A long status text must not widen the window.
         status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -226,9 +226,9 @@ void MainWindow::BuildItems(QWidget* background, std::span<const plans::WindowIt
       }
       case plans::WindowItem::kButtons: {
         convert_ = new QPushButton(ToQString(kConvertCaption), background);
-        convert_->setObjectName(QString::fromStdString(ControlName(spec, Control::kConvert)));
+        convert_->setObjectName(QString::fromStdString(ControlName(windowData, Control::kConvert)));
         exit_ = new QPushButton(ToQString(kExitCaption), background);
-        exit_->setObjectName(QString::fromStdString(ControlName(spec, Control::kExit)));
+        exit_->setObjectName(QString::fromStdString(ControlName(windowData, Control::kExit)));
         const QString style = ButtonStyle();
         for (QPushButton* button : {convert_, exit_}) {
           button->setStyleSheet(style);

@@ -146,7 +146,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateControls() {
-  const plans::WindowSpec& spec = plan_.window;
+  const plans::WindowSpec& windowData = plan_.window;
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   // Created in the Tab order: the dialog manager walks the controls in the order of their creation.
   for (Control control : kTabOrder) {
@@ -155,7 +155,7 @@ void MainWindow::CreateControls() {
     std::wstring text;
     if (control == Control::kConvert) text = Wide(kConvertCaption);
     if (control == Control::kExit) text = Wide(kExitCaption);
-    if (control == Control::kPathFrom) text = Wide(spec.pathFromInitial);
+    if (control == Control::kPathFrom) text = Wide(windowData.pathFromInitial);
     if (control == Control::kPathTo) text = Wide(kPathToInitial);
     if (!field && !pushButton) text = Wide(kBrowseCaption);
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
@@ -186,7 +186,7 @@ void MainWindow::MakeFonts() {
 }
 
 SIZE MainWindow::Layout() {
-  const plans::WindowSpec& spec = plan_.window;
+  const plans::WindowSpec& windowData = plan_.window;
   for (HWND child : controls_) ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   const int left = Scale(look::kMarginX);
   const int width = Scale(look::kClientWidth);
@@ -206,7 +206,7 @@ SIZE MainWindow::Layout() {
   statusRect_ = RECT{};
   int y = Scale(look::kMarginY);
   bool first = true;
-  for (const plans::WindowItem& item : spec.items) {
+  for (const plans::WindowItem& item : windowData.items) {
     if (!first) {
       y += Scale(look::kSpacing) + (item.kind == plans::WindowItem::kLabel ? Scale(look::kBeforeLabel) : 0);
     }
@@ -234,7 +234,7 @@ SIZE MainWindow::Layout() {
         break;
       case plans::WindowItem::kStatusLine: {
         const int height = LineHeight(statusFont_) + Scale(look::kStatusLineExtraHeight);
-        if (spec.statusVisible) statusRect_ = RECT{left, y, left + inner, y + height};
+        if (windowData.statusVisible) statusRect_ = RECT{left, y, left + inner, y + height};
         y += height;
         break;
       }
