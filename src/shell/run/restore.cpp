@@ -136,14 +136,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
       out = created.get();
     }
     const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
-    std::vector<std::byte> buffer(1 << 20);
     out->Truncate(0);
-    for (std::uint64_t at = 0; at < entry.size;) {
-      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - at, buffer.size()));
-      in->ReadAt(at, std::span(buffer).first(piece));
-      out->WriteAt(at, std::span<const std::byte>(buffer).first(piece));
-      at += piece;
-    }
+    ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) { out->WriteAt(at, piece); });
     out->Sync();
     result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
   }

@@ -16,9 +16,9 @@ constexpr char kMagic[] = "quarrow-upgrade-copy 1";
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
 
-// Reads `from` whole, piece by piece, into `sink`.
-template <typename Sink>
-std::uint64_t ReadWhole(store::File& from, Sink&& sink) {
+}  // namespace
+
+std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink) {
   const std::uint64_t size = from.Size();
   std::vector<std::byte> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk)));
   for (std::uint64_t at = 0; at < size;) {
@@ -29,6 +29,8 @@ std::uint64_t ReadWhole(store::File& from, Sink&& sink) {
   }
   return size;
 }
+
+namespace {
 
 template <typename Body>
 auto WithFile(store::FileSystem& files, const RunFile& file, Body&& body) {
@@ -202,16 +204,13 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
 void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
   manifest_.left.clear();
   for (const RunFile& f : runFiles) {
-    bool there = f.held != nullptr;
-    if (!there) {
-      try {
-        files_->Open(f.path, store::OpenMode::kShared);
-        there = true;
-      } catch (const store::StoreError& e) {
-        if (e.kind() != store::StoreError::Kind::kNotFound) throw;
-      }
+    std::string digest = "-";  // gone: an index file the run moved aside
+    try {
+      digest = Digest(*files_, f).sha256;
+    } catch (const store::StoreError& e) {
+      if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
     }
-    manifest_.left.emplace_back(Name(f.path), there ? Digest(*files_, f).sha256 : "-");
+    manifest_.left.emplace_back(Name(f.path), digest);
   }
   manifest_.completed = completed;
   WriteWholeFile(*files_, folder_, kManifestName, manifest_.Text());

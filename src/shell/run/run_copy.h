@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct Manifest {
   // Throws std::runtime_error naming what is wrong with the text.
   static Manifest Parse(const std::string& text);
 };
+
+// Reads `from` whole, a piece at a time, handing each piece and its offset to `sink`; gives the size.
+std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink);
 
 // Reads a whole file through `file` (or by path when null), feeding its digest; gives size and digest.
 ManifestEntry Digest(store::FileSystem& files, const RunFile& file);
