@@ -42,7 +42,7 @@ wine_session_stop() {
 wine_window() {
   local name=$1 seconds=${2:-60} id
   for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | sed -n 1p) && [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   echo "no window '$name' within ${seconds}s" >&2

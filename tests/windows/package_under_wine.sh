@@ -51,7 +51,9 @@ status=$?
 set -e
 [ "$status" = 0 ] || fail "the packaged upgrade5x exited with $status: $(cat "$work/run.err")"
 grep -q "All Files Converted" "$work/run.out" || fail "no completion: $(cat "$work/run.out")"
-wine "$top/tools/adtdump.exe" "$(win_path "$new/BOLH.ADT")" | grep -q "^record 20" || fail "BOLH.ADT lacks its 20 bills"
+# Dumped whole before it is searched: grep -q would leave the dump writing into a closed pipe.
+wine "$top/tools/adtdump.exe" "$(win_path "$new/BOLH.ADT")" >"$work/bolh.dump"
+grep -q "^record 20" "$work/bolh.dump" || fail "BOLH.ADT lacks its 20 bills"
 
 # Beside the programs, an ads.ini names the 6.xx folder, as the 6.xx installation writes it.
 printf '[Databases]\r\nquarrowbol=%s\\;1\r\n' "$(win_path "$new")" >"$top/ads.ini"
