@@ -338,6 +338,26 @@ TEST_F(RunTest, LongRecordCopyLetsTheViewRepaintWithinTheStep) {
   EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT").size(), 2 * every + 1);
 }
 
+// The copy before the first change, and its last record of the files after the run, read whole tables
+// that may be large: the window repaints between their pieces too.
+TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
+  CreateSources({"AB|1|2.5|2020-02-29|True|NULL"});
+  CreateDestinations();
+  auto& run = Start(MakePlan(kThreeSteps));
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+  const auto firstStatus = std::find_if(view_.lines.begin(), view_.lines.end(),
+                                        [](const std::string& line) { return line.starts_with("status: "); });
+  const auto shownBeforeSteps = static_cast<std::size_t>(firstStatus - view_.lines.begin());
+  const auto paintsBeforeSteps = std::count_if(view_.paintedAt.begin(), view_.paintedAt.end(),
+                                               [&](std::size_t at) { return at <= shownBeforeSteps; });
+  EXPECT_GE(paintsBeforeSteps, 3) << "one at least for each of the three destination tables copied";
+  const auto paintsAfterCompletion = std::count_if(view_.paintedAt.begin(), view_.paintedAt.end(),
+                                                   [&](std::size_t at) { return at == view_.lines.size(); });
+  EXPECT_GE(paintsAfterCompletion, 3) << "the copy's record of how the run left each table";
+  End();
+}
+
 TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
   struct Case {
     const char* name;

@@ -64,7 +64,8 @@ bool Conversion::OpeningPhaseFailed() {
                            ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
                            ByteCount(*available) + " are free");
     }
-    copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_, std::time(nullptr)));
+    copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
+                                std::time(nullptr), [this] { view_.KeepPainted(); }));
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
     return false;
   } catch (const std::exception& e) {

@@ -102,11 +102,14 @@ Manifest Manifest::Parse(const std::string& text) {
   return m;
 }
 
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file) {
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
     digest::Sha256 hash;
     ManifestEntry e{Name(file.path), 0, {}};
-    e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) { hash.Update(piece); });
+    e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
+      hash.Update(piece);
+      if (betweenPieces) betweenPieces();
+    });
     e.sha256 = hash.FinishHex();
     return e;
   });
@@ -155,7 +158,8 @@ void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folde
 }
 
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
-                      const std::vector<RunFile>& runFiles, std::time_t now) {
+                      const std::vector<RunFile>& runFiles, std::time_t now,
+                      std::function<void()> betweenPieces) {
   const std::string base = kCopyPrefix + std::string(program) + "-" + Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
@@ -179,6 +183,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         return ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
           hash.Update(piece);
           out->WriteAt(at, piece);
+          if (betweenPieces) betweenPieces();
         });
       });
       out->Sync();
@@ -189,7 +194,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     files.SyncFolder(copy);
     WriteWholeFile(files, copy, kManifestName, manifest.Text());
     files.SyncFolder(folder);
-    return RunCopy(files, copy, std::move(manifest));
+    return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces));
   } catch (const std::exception& e) {
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
@@ -206,7 +211,7 @@ void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
   for (const RunFile& f : runFiles) {
     std::string digest = "-";  // gone: an index file the run moved aside
     try {
-      digest = Digest(*files_, f).sha256;
+      digest = Digest(*files_, f, betweenPieces_).sha256;
     } catch (const store::StoreError& e) {
       if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
     }

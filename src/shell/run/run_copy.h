@@ -69,14 +69,17 @@ struct Manifest {
 std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink);
 
 // Reads a whole file through `file` (or by path when null), feeding its digest; gives size and digest.
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file);
+// `betweenPieces`, when given, is called after each piece read.
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces = {});
 
 class RunCopy {
  public:
   // Copies `files` into a new folder inside `folder`. Throws std::runtime_error when the copy cannot be
-  // made; what was begun of it is removed, and nothing else has changed.
+  // made; what was begun of it is removed, and nothing else has changed. `betweenPieces` is called after
+  // each piece of a file copied here or read by Finish: a window keeps itself painted through a large copy.
   static RunCopy Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
-                      const std::vector<RunFile>& runFiles, std::time_t now);
+                      const std::vector<RunFile>& runFiles, std::time_t now,
+                      std::function<void()> betweenPieces = {});
 
   // Records how the run left each file, and whether it completed. Throws on a failure to write.
   void Finish(const std::vector<RunFile>& runFiles, bool completed);
@@ -84,11 +87,16 @@ class RunCopy {
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  RunCopy(store::FileSystem& files, std::filesystem::path folder, Manifest manifest)
-      : files_(&files), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
+  RunCopy(store::FileSystem& files, std::filesystem::path folder, Manifest manifest,
+          std::function<void()> betweenPieces)
+      : files_(&files),
+        folder_(std::move(folder)),
+        manifest_(std::move(manifest)),
+        betweenPieces_(std::move(betweenPieces)) {}
   store::FileSystem* files_;
   std::filesystem::path folder_;
   Manifest manifest_;
+  std::function<void()> betweenPieces_;
 };
 
 // Bytes a copy of these files takes.
