@@ -25,6 +25,10 @@
 namespace store {
 
 inline constexpr std::size_t kChunkBytes = 256 * 1024;
+// The first chunk a table reads: opening stands on the first record, and a run opens every table long
+// before it reads most of them (and empties the ones it writes), so a scan grows its chunk from here,
+// doubling with each read, up to kChunkBytes.
+inline constexpr std::size_t kFirstChunkBytes = 4 * 1024;
 inline constexpr std::size_t kPendingBytes = 256 * 1024;
 inline constexpr std::size_t kPendingMemoBytes = 1024 * 1024;
 
@@ -44,6 +48,7 @@ struct Table::Impl {
   std::vector<std::byte> chunk;
   std::uint64_t chunkFirst = 0;
   std::uint64_t chunkCount = 0;
+  std::size_t nextChunkBytes = kFirstChunkBytes;
   std::uint64_t cursor = 0;
   bool eof = true;
 

@@ -13,8 +13,9 @@ namespace store {
 using Kind = StoreError::Kind;
 
 void Table::Impl::LoadChunk(std::uint64_t slot) {
-  const std::uint64_t perChunk = std::max<std::uint64_t>(1, kChunkBytes / header.recordLength);
+  const std::uint64_t perChunk = std::max<std::uint64_t>(1, nextChunkBytes / header.recordLength);
   const std::uint64_t count = std::min<std::uint64_t>(perChunk, header.recordCount - slot);
+  nextChunkBytes = std::min(2 * nextChunkBytes, kChunkBytes);
   chunk.resize(static_cast<std::size_t>(count * header.recordLength));
   chunkCount = 0;  // stays invalid if the read fails
   Io([&] { file->ReadAt(RecordOffset(slot), chunk); });

@@ -3,6 +3,7 @@
 // and can be known now is checked. A failure here changes nothing, so the run ends as a failed open check
 // does (both connections disconnected) and the user can correct a folder and press Convert again.
 
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <stdexcept>
@@ -64,6 +65,10 @@ bool Conversion::OpeningPhaseFailed() {
                            ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
                            ByteCount(*available) + " are free");
     }
+#ifdef UPGRADE_BENCH_COPY_SWITCH
+    // Benchmark builds only: measures what the copy costs. Shipped programs always make it.
+    if (std::getenv("UPGRADE_BENCH_NO_COPY") != nullptr) return false;
+#endif
     copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
                                 std::time(nullptr), [this] { view_.KeepPainted(); }));
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
