@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -83,6 +84,39 @@ TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
       << err;
   EXPECT_NE(err.find("nothing was changed"), std::string::npos) << err;
   EXPECT_TRUE(ReadFolder(to) == before) << "the 6.xx folder changed";
+}
+
+// Every record of the old folder's tables but one in ten deleted: counted by slots, as the run first
+// counts them to spare a read of every table, the run would not fit; counted by live records it does, and
+// it must then go ahead.
+void DeleteNineInTen(const fs::path& file) {
+  std::fstream table(file, std::ios::in | std::ios::out | std::ios::binary);
+  std::array<std::byte, store::format::kHeaderSize> raw{};
+  table.read(reinterpret_cast<char*>(raw.data()), raw.size());
+  store::format::TableHeader header;
+  ASSERT_TRUE(header.DecodeFrom(raw)) << file;
+  for (std::uint32_t slot = 0; slot < header.recordCount; ++slot) {
+    if (slot % 10 == 0) continue;
+    table.seekp(header.dataOffset + std::streamoff(slot) * header.recordLength);
+    table.put(static_cast<char>(store::format::kDeletedFlag));
+  }
+  ASSERT_TRUE(table.good()) << file;
+}
+
+TEST(SmallDisk, ARunThatFitsByItsLiveRecordsGoesAheadThoughItsDeletedOnesWouldNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
+  childprocess::ScratchFolder dir;
+  const fs::path root = dir.path();
+  SmallDisk disk(root / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
+  const fs::path from = root / "old", to = root / "disk" / "new";
+  tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 300, .seed = 5});
+  for (const char* name : {"BOLH.ADT", "BOLD.ADT", "prgh.adt", "prgd.adt"}) DeleteNineInTen(from / name);
+  tools::MakeV6Folder(to);
+
+  const childprocess::Result run = childprocess::Run(Upgrade5x(), {"--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("All Files Converted"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -58,9 +58,13 @@ bool Conversion::OpeningPhaseFailed() {
     }
     const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
     runFiles_ = RunFilesOf(plan_, tableOf, files);
-    // The copy of the 6.xx files first, then the worst moment of the steps.
-    const std::uint64_t needed = CopyBytes(files, runFiles_) + RoomNeeded(plan_, tableOf);
-    if (const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath())); available && needed > *available) {
+    // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
+    // headers, and only where that does not fit from their live records, which reads every source table.
+    const std::uint64_t copyBytes = CopyBytes(files, runFiles_);
+    std::uint64_t needed = copyBytes + RoomNeeded(plan_, tableOf, RecordCounting::kSlots);
+    const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath()));
+    if (available && needed > *available) needed = copyBytes + RoomNeeded(plan_, tableOf, RecordCounting::kLive);
+    if (available && needed > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
                            ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
                            ByteCount(*available) + " are free");
@@ -108,7 +112,10 @@ void Conversion::RequireAssignedColumns(const plans::Step& step) {
   AdsTable& source = table(*step.source);
   AdsTable& destination = table(*step.destination);
   // A record copy asks for its columns at its first record, so an empty source asks nothing.
-  if (step.kind == plans::StepKind::kRecordCopy && source.RecordCount() == 0) return;
+  if (step.kind == plans::StepKind::kRecordCopy) {
+    source.First();  // where it stands after opening; counting the records would read the whole table
+    if (source.Eof()) return;
+  }
   ExpandAssignments(step.assignments);
   try {
     for (const Assignment& a : assignments_) {

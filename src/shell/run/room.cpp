@@ -6,7 +6,11 @@
 
 namespace shell {
 
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf) {
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, RecordCounting counting) {
+  auto sourceRecords = [counting](const AdsTable& source) {
+    if (counting == RecordCounting::kLive) return source.RecordCount();
+    return source.Files().recordBytes / std::max<std::uint64_t>(source.RecordLength(), 1);
+  };
   std::map<const plans::TableComponent*, std::uint64_t> writtenBefore;  // by a step earlier in the run
   std::int64_t growth = 0;
   std::int64_t peak = 0;
@@ -14,7 +18,7 @@ std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf) {
     const AdsTable& source = tableOf(*step.source);
     const AdsTable& destination = tableOf(*step.destination);
     const store::Table::Footprint now = destination.Files();
-    std::uint64_t records = source.RecordCount();
+    std::uint64_t records = sourceRecords(source);
     std::uint64_t frees = now.recordBytes + now.blobBytes;
     if (step.kind == plans::StepKind::kSingleRecordUpdate) {
       records = destination.RecordCount() == 0 ? 1 : 0;
@@ -24,7 +28,7 @@ std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf) {
     }
     std::uint64_t writes = records * destination.RecordLength();
     if (destination.BlobColumnCount() > 0) {
-      const std::uint64_t blobs = step.kind == plans::StepKind::kSingleRecordUpdate ? 1 : source.RecordCount();
+      const std::uint64_t blobs = step.kind == plans::StepKind::kSingleRecordUpdate ? 1 : sourceRecords(source);
       writes += source.Files().blobBytes + blobs * destination.BlobColumnCount() * std::max<std::uint32_t>(now.memoBlockSize, 1);
     }
     writtenBefore[step.destination] = writes;

@@ -20,9 +20,14 @@ namespace shell {
 // The open table of a plan's component.
 using OpenTableOf = std::function<const AdsTable&(const plans::TableComponent&)>;
 
+// How RoomNeeded counts a source's records: its live records (a read of every source table), or its record
+// slots, deleted ones included (an upper bound, from the header alone).
+enum class RecordCounting { kLive, kSlots };
+
 // The most the destination's files grow beyond what they hold now, at any moment of the run.
 // REQUIRES: every table of the plan open.
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf);
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
+                         RecordCounting counting = RecordCounting::kLive);
 
 // "12345678 bytes (11.8 MB)"
 std::string ByteCount(std::uint64_t bytes);
