@@ -45,8 +45,10 @@ FieldMoves::FieldMoves(FieldMoves&& other) noexcept
       doubles_(std::move(other.doubles_)),
       dates_(std::move(other.dates_)),
       startParts_(std::move(other.startParts_)),
+      written_(std::move(other.written_)),
       keptStart_(std::exchange(other.keptStart_, false)),
-      refused_(std::move(other.refused_)) {}
+      refused_(std::move(other.refused_)),
+      scratch_(std::move(other.scratch_)) {}
 
 FieldMoves::~FieldMoves() { ForgetStartingRecord(); }
 
@@ -130,6 +132,13 @@ void FieldMoves::Seal() {
     at = std::max(at, end);
   }
   keep(at, destination_.header.recordLength);
+  for (const auto& [from, end] : written) {
+    if (!written_.empty() && from <= written_.back().second) {
+      written_.back().second = std::max(written_.back().second, end);
+    } else {
+      written_.emplace_back(from, end);
+    }
+  }
 }
 
 void FieldMoves::KeepStartingRecord() {
@@ -202,7 +211,7 @@ void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& prog
   to.BeforeRecordsChange();
   for (std::uint64_t n = 0; n < limit && !source_.eof; ++n) {
     to.StartNewRecord(&startParts_);
-    const std::size_t cut = Run(refused_);
+    const std::size_t cut = Run(to.record.data(), refused_);
     const std::size_t finishCut = refused_.empty() && !finish.EveryRecord() ? 0 : finish.Record(refused_);
     to.edit = Table::Impl::Edit::kNone;
     to.AppendRecordBuffer();
@@ -212,17 +221,39 @@ void FieldMoves::CopyRecords(std::uint64_t limit, Finish& finish, Progress& prog
   }
 }
 
-void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
-  const std::byte* const in = source_.CurrentRecord().data();
-  RefusedIn(in, refused);
+void FieldMoves::CutIn(const std::byte* in, std::vector<int>& cut) const {
   cut.clear();
   for (const Field& t : texts_) {
     if (TextLength(t, in + t.from) > t.keep) cut.push_back(t.tag);
   }
 }
 
-std::size_t FieldMoves::Run(std::vector<int>& refused) {
-  std::byte* const out = destination_.record.data();
+void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
+  const std::byte* const in = source_.CurrentRecord().data();
+  RefusedIn(in, refused);
+  CutIn(in, cut);
+}
+
+void FieldMoves::Compare(std::vector<int>& differ, std::vector<int>& refused, std::vector<int>& cut) {
+  const std::byte* const held = destination_.CurrentRecord().data();
+  scratch_.resize(destination_.header.recordLength);
+  std::byte* const out = scratch_.data();
+  Run(out, refused);
+  CutIn(source_.CurrentRecord().data(), cut);
+  differ.clear();
+  // Most records hold every moved field as the moves store it: one comparison per stretch the moves
+  // write, and the fields one by one only where a stretch differs.
+  const bool same = std::all_of(written_.begin(), written_.end(), [&](const auto& part) {
+    return std::memcmp(out + part.first, held + part.first, part.second - part.first) == 0;
+  });
+  if (same) return;
+  for (const Step& s : steps_) {
+    if (std::memcmp(out + s.to, held + s.to, s.toLength) == 0) continue;
+    if (std::find(refused.begin(), refused.end(), s.tag) == refused.end()) differ.push_back(s.tag);
+  }
+}
+
+std::size_t FieldMoves::Run(std::byte* const out, std::vector<int>& refused) const {
   const std::byte* const in = source_.CurrentRecord().data();
   for (const Copy& c : copies_) coding::CopyBytes(out + c.to, in + c.from, c.length);
   // The text tests read the source, not the bytes just copied: a load of bytes still being stored waits

@@ -17,7 +17,8 @@
 // another way (the field may hold the source's bytes by then). Adjacent fields of equal widths in both
 // records are copied as one block and then fixed where they lie. Blobs never move here.
 //
-// Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at).
+// Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at, or Compare,
+// for a record already stored).
 // REQUIRES: both tables stay open, and the destination is not the source, for as long as the object lives.
 
 #include <array>
@@ -106,6 +107,14 @@ class FieldMoves {
   // For a caller that only asks whether the record would convert (the shell's check).
   void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
+  // What the moves would store from the source's current record, set against the destination's current
+  // record, writing into neither table (the moves fill a scratch record): `differ` the tags of the fields
+  // whose bytes would differ, `refused` as for Finish (those fields are not compared: the caller stores
+  // them another way), `cut` as for Check; each in the order added, cleared first.
+  // For a caller that proves a table holds what a copy of the source stores (the shell's --verify).
+  // REQUIRES: both tables stand on a record.
+  void Compare(std::vector<int>& differ, std::vector<int>& refused, std::vector<int>& cut);
+
  private:
   struct Field {  // a move's source and destination field
     std::uint32_t from = 0;  // offsets in the source and destination records
@@ -138,13 +147,15 @@ class FieldMoves {
   // Fills the destination's new record from the source's current record: every move, over what the new
   // record started as. `refused` is cleared, then receives the tags of the values a check refused, in the
   // order added. Returns how many texts kText cut to `keep`.
-  std::size_t Run(std::vector<int>& refused);
+  std::size_t Run(std::byte* out, std::vector<int>& refused) const;
   // The value tests Run and Check share.
   static std::size_t TextLength(const Field& text, const std::byte* from);
   bool KeepsDouble(const std::byte* from) const;
   bool KeepsDate(const std::byte* from) const;
   // Refusals in the order the moves were added.
   void RefusedIn(const std::byte* in, std::vector<int>& refused) const;
+  // The tags of the kText moves that cut their text, in the order added.
+  void CutIn(const std::byte* in, std::vector<int>& cut) const;
   // The `count` doubles from `doubles` on whose bit in `kept` is clear, each asked about on its own.
   [[gnu::noinline]] void AskAbout(const std::byte* in, const Field* doubles, std::size_t count, int kept,
                                   std::vector<int>& refused) const;
@@ -164,8 +175,12 @@ class FieldMoves {
   // The bytes of a new record no move writes (with short stretches between them), copied from the
   // starting record by CopyRecords instead of the whole record.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> startParts_;
+  // The destination bytes the moves write, as (offset, end), sorted and joined where they touch: what
+  // Compare sets side by side before it looks field by field.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
   bool keptStart_ = false;    // this object set the destination's starting record
   std::vector<int> refused_;  // per record of CopyRecords
+  std::vector<std::byte> scratch_;  // the record Compare fills
 };
 
 }  // namespace store

@@ -12,6 +12,9 @@
 #include "folder_check.h"
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
+#include "shell/run/verify.h"
+#include "store/coding.h"
+#include "store/field_moves.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -92,6 +95,17 @@ std::string ChangeText(const fs::path& dir, std::string_view file, std::uint64_t
   return column;
 }
 
+// The report as printed, with the moved columns compared as bytes first or every column read as text.
+std::string PrintedReport(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, bool byteMoves) {
+  std::FILE* out = std::tmpfile();
+  shell::PrintVerifyReport(shell::VerifyFolders(plan, old.string(), fresh.string(), nullptr, byteMoves), out);
+  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  return text;
+}
+
 class VerifyTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,6 +145,9 @@ TEST_F(VerifyTest, EveryProgramsRunIsVerified) {
     std::size_t tables = 0;
     for (std::size_t at = 0; (at = verified.out.find(": verified: ", at)) != std::string::npos; ++at) ++tables;
     EXPECT_EQ(tables, plan->steps.size()) << verified.out;
+    // Texts the moves cut (31x and 30x cut some) are counted as the text rules count them.
+    const std::string byTextRules = PrintedReport(*plan, old, fresh, false);
+    EXPECT_TRUE(verified.out.ends_with(byTextRules)) << verified.out << "\nby the text rules:\n" << byTextRules;
     EXPECT_TRUE(ReadFolder(fresh) == before) << "the comparison changed the 6.xx folder";
   }
 }
@@ -265,6 +282,100 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   EXPECT_TRUE(LastLine(missing.out).ends_with(", 1 table could not be verified")) << missing.out;
 }
 
+// A destination field of a record copy that the store's byte move of `move` fills, holding a value in
+// record 2 whose bytes `fits` takes: (file, column).
+std::pair<std::string, store::ColumnInfo> MovedField(const plans::Plan& plan, const fs::path& old,
+                                                     const fs::path& fresh, store::FieldMoves::Move move,
+                                                     const std::function<bool(std::string_view)>& fits) {
+  for (const plans::Step& step : plan.steps) {
+    if (step.kind != plans::StepKind::kRecordCopy) continue;
+    auto source = store::Table::Open(old, step.source->file, store::OpenMode::kShared, "test");
+    auto destination = store::Table::Open(fresh, step.destination->file, store::OpenMode::kShared, "test");
+    if (destination->LiveRecordCount() < 2) continue;
+    destination->First();
+    destination->Next();
+    for (const plans::AssignRun& run : step.assignments) {
+      if (run.kind != plans::AssignRun::kSource) continue;
+      for (int d = run.destFirst; d <= run.destLast; ++d) {
+        const store::ColumnInfo& to = destination->columns()[static_cast<std::size_t>(d - 1)];
+        const store::ColumnInfo& from = source->columns()[static_cast<std::size_t>(run.SourceOf(d) - 1)];
+        const std::span<const std::byte> field = destination->RecordBytes().subspan(to.offset, to.length);
+        if (store::FieldMoves::MoveFor(from.type, to.type) == move && !destination->IsNull(d - 1) &&
+            fits({reinterpret_cast<const char*>(field.data()), field.size()})) {
+          return {std::string(step.destination->file), to};
+        }
+      }
+    }
+  }
+  return {};
+}
+
+// Where the run moves bytes, the comparison sets bytes side by side and reads the field as text only when
+// they differ: a field of each kind of move a plan makes (no old layout holds a logical) changed to another
+// value is found and printed as the text rules print it, and one changed to other bytes of the same value
+// is no difference, as with the text rules.
+TEST_F(VerifyTest, MovedFieldsAreComparedAsTheTextRulesCompareThem) {
+  const plans::Plan& plan = plans::Plan5x();
+  const fs::path old = root / "old", pristine = root / "converted";
+  Converted(plan, old, pristine);
+  using Move = store::FieldMoves::Move;
+  namespace coding = store::coding;
+  const auto bytesOf = [](std::string& field) { return std::span(reinterpret_cast<std::byte*>(field.data()), field.size()); };
+  const auto any = [](std::string_view) { return true; };
+  struct Case {
+    std::string name;
+    Move move;
+    std::function<bool(std::string_view field)> fits;
+    std::function<void(std::string& field)> change;
+    bool differs;
+  };
+  const std::vector<Case> cases = {
+      {"a text", Move::kText, any, [](std::string& f) { f[0] = f[0] == '#' ? '%' : '#'; }, true},
+      {"a text padded with NULs instead of blanks", Move::kText, [](std::string_view f) { return f.back() == ' '; },
+       [](std::string& f) { f.back() = '\0'; }, false},
+      {"a whole number", Move::kBytes, any,
+       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }, true},
+      {"a whole number widened to a double", Move::kWholeToDouble, any,
+       [&](std::string& f) {
+         const double v = coding::DoubleFromBits(coding::DecodeFixed64(bytesOf(f)));
+         coding::EncodeFixed64(bytesOf(f), coding::DoubleBits(v + 1));
+       },
+       true},
+      {"a double", Move::kDouble, any,
+       [&](std::string& f) {
+         const double v = coding::DoubleFromBits(coding::DecodeFixed64(bytesOf(f)));
+         coding::EncodeFixed64(bytesOf(f), coding::DoubleBits(v + 0.25));
+       },
+       true},
+      {"a date", Move::kDate, any,
+       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [file, column] = MovedField(plan, old, pristine, c.move, c.fits);
+    ASSERT_FALSE(file.empty()) << "no record copy moves such a field";
+    const fs::path fresh = root / "tampered";
+    fs::remove_all(fresh);
+    fs::copy(pristine, fresh, fs::copy_options::recursive);
+    const fs::path path = FileNamed(fresh, file);
+    std::string bytes = FileBytes(path);
+    std::string field = bytes.substr(RecordAt(bytes, 2) + column.offset, column.length);
+    c.change(field);
+    bytes.replace(RecordAt(bytes, 2) + column.offset, column.length, field);
+    WriteBytes(path, bytes);
+
+    const std::string byBytes = PrintedReport(plan, old, fresh, true);
+    EXPECT_EQ(byBytes, PrintedReport(plan, old, fresh, false));
+    if (c.differs) {
+      EXPECT_NE(byBytes.find("'" + column.name + "': 1 difference\n      record 2: expected '"), std::string::npos)
+          << byBytes;
+      EXPECT_EQ(LastLine(byBytes), "1 difference") << byBytes;
+    } else {
+      EXPECT_EQ(LastLine(byBytes), "every table verified") << byBytes;
+    }
+  }
+}
+
 TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   const plans::Plan& plan = plans::Plan5x();
   Converted(plan, root / "old", root / "new");
@@ -273,6 +384,9 @@ TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   EXPECT_EQ(verified.status, 1);
   EXPECT_TRUE(LastLine(verified.out).ends_with(" differences")) << verified.out;
   EXPECT_NE(TableBlock(verified.out, "ToBOLH").find("      record 1: expected"), std::string::npos) << verified.out;
+  // Differences in nearly every field and record, the record count's among them, reported as the text
+  // rules report them.
+  EXPECT_EQ(PrintedReport(plan, root / "other", root / "new", true), PrintedReport(plan, root / "other", root / "new", false));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "shell/run/ads.h"
 #include "shell/run/assignments.h"
 #include "shell/run/evaluation.h"
 #include "shell/run/printable.h"
+#include "shell/run/record_transfer.h"
 #include "shell/run/run_detail.h"
 #include "store/utf8_path.h"
 
@@ -49,8 +51,13 @@ class Differences {
 
 class Verifier {
  public:
-  Verifier(const plans::Plan& plan, VerifyReport& report, store::FileSystem& files)
-      : plan_(plan), report_(report), files_(files), from_("AdsConnectionFrom", &files), to_("AdsConnectionTo", &files) {}
+  Verifier(const plans::Plan& plan, VerifyReport& report, store::FileSystem& files, bool byteMoves)
+      : plan_(plan),
+        report_(report),
+        files_(files),
+        byteMoves_(byteMoves),
+        from_("AdsConnectionFrom", &files),
+        to_("AdsConnectionTo", &files) {}
 
   void Run(const std::string& from, const std::string& to) {
     for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
@@ -157,12 +164,41 @@ class Verifier {
       }
     }
 
+    // Where the run moves bytes (record_transfer.h), they store what the text rules store, so a field that
+    // holds the bytes the move would store reads as the text rules give it: only the rest, and a field whose
+    // bytes differ or whose value the move refuses, take the text rules here, and so the reports' examples
+    // are theirs.
+    enum Route : std::uint8_t { kTextRules, kMoved, kMovedCut, kTextRulesThisRecord };
+    std::vector<Route> route(assignments_.size(), kTextRules);
+    std::optional<store::FieldMoves> moves;
+    if (byteMoves_ && step.kind == plans::StepKind::kRecordCopy) {
+      const std::vector<Bypass::Kind> kinds = PlanMoves(assignments_, source, destination, moves);
+      for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == Bypass::kMove) route[i] = kMoved;
+      }
+    }
+    std::vector<int> differTags, refusedTags, cutTags;
+
     auto compare = [&](std::uint64_t record, bool all) {
+      if (moves) {
+        moves->Compare(differTags, refusedTags, cutTags);
+        for (const int tag : differTags) route[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+        for (const int tag : refusedTags) route[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
+        for (const int tag : cutTags) {
+          Route& r = route[static_cast<std::size_t>(tag)];
+          if (r == kMoved) r = kMovedCut;
+        }
+      }
       for (int n = 1; n <= destination.ColumnCount(); ++n) {
         const AdsTable::Binding* b = destination.FindBinding(n);
         if (b == nullptr) continue;
         const int index = byColumn[static_cast<std::size_t>(n - 1)];
         if (index < 0 && !all) continue;
+        if (index >= 0 && route[static_cast<std::size_t>(index)] != kTextRules) {
+          const Route r = std::exchange(route[static_cast<std::size_t>(index)], kMoved);
+          if (r == kMovedCut) ++cut[static_cast<std::size_t>(index)];
+          if (r != kTextRulesThisRecord) continue;
+        }
         bool cutHere = false;
         const std::string* want = &expected;
         if (index < 0) {
@@ -354,6 +390,7 @@ class Verifier {
   const plans::Plan& plan_;
   VerifyReport& report_;
   store::FileSystem& files_;
+  bool byteMoves_;
   AdsConnection from_;
   AdsConnection to_;
   std::vector<Assignment> assignments_;
@@ -380,10 +417,10 @@ std::size_t VerifyReport::Unverified() const {
 }
 
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                           store::FileSystem* files) {
+                           store::FileSystem* files, bool byteMoves) {
   VerifyReport report;
   try {
-    Verifier(plan, report, files != nullptr ? *files : store::FileSystem::System()).Run(from, to);
+    Verifier(plan, report, files != nullptr ? *files : store::FileSystem::System(), byteMoves).Run(from, to);
   } catch (const std::exception& e) {
     report.stops.push_back(std::string("the comparison could not go on: ") + e.what());
   }
