@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
 #include "folder_check.h"
 #include "plans/plans.h"
@@ -384,6 +386,24 @@ TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   EXPECT_EQ(verified.status, 1);
   EXPECT_TRUE(LastLine(verified.out).ends_with(" differences")) << verified.out;
   EXPECT_NE(TableBlock(verified.out, "ToBOLH").find("      record 1: expected"), std::string::npos) << verified.out;
+  // The record count's difference is the gap between the counts, and no column differs in more records
+  // than were compared.
+  const std::regex table(R"(in (\d+) records compared)"), column(R"(^    destination column .*: (\d+) difference)"),
+      count(R"(^    the record count: (\d+) difference)"), counts(R"(expected '(\d+) records', found '(\d+) records')");
+  std::uint64_t compared = 0, countGap = 0, countsSeen = 0;
+  std::istringstream lines(verified.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, table)) compared = std::stoull(m[1]);
+    if (std::regex_search(line, m, column)) EXPECT_LE(std::stoull(m[1]), compared) << line << "\n" << verified.out;
+    if (std::regex_search(line, m, count)) countGap = std::stoull(m[1]);
+    if (std::regex_search(line, m, counts)) {
+      const std::uint64_t expected = std::stoull(m[1]), found = std::stoull(m[2]);
+      EXPECT_EQ(countGap, expected > found ? expected - found : found - expected) << line << "\n" << verified.out;
+      ++countsSeen;
+    }
+  }
+  EXPECT_GT(countsSeen, 0u) << "the two old folders hold tables of different sizes";
   // Differences in nearly every field and record, the record count's among them, reported as the text
   // rules report them.
   EXPECT_EQ(PrintedReport(plan, root / "other", root / "new", true), PrintedReport(plan, root / "other", root / "new", false));

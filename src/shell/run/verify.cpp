@@ -246,7 +246,7 @@ class Verifier {
         // The first record one side has and the other has not.
         differences.Add(0, name, record + 1, std::to_string(expectedCount) + " records",
                         std::to_string(foundCount) + " records");
-        verdict.differences[0].count = expectedCount > foundCount ? expectedCount - foundCount : foundCount - expectedCount;
+        verdict.differences.back().count = expectedCount > foundCount ? expectedCount - foundCount : foundCount - expectedCount;
         std::rotate(verdict.differences.begin(), verdict.differences.end() - 1, verdict.differences.end());
       }
     }
