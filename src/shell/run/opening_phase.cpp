@@ -58,7 +58,8 @@ bool Conversion::OpeningPhaseFailed() {
     const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
     runFiles_ = RunFilesOf(plan_, tableOf, files);
     // The copy of the 6.xx files first, then the worst moment of the steps.
-    const std::uint64_t needed = CopyBytes(files, runFiles_) + RoomNeeded(plan_, tableOf);
+    const std::uint64_t needed =
+        RunRoomNeeded(plan_, tableOf, files, runFiles_, store::PathFromUtf8(to_.ConnectPath()));
     if (const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath())); available && needed > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
                            ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +

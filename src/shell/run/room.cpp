@@ -6,8 +6,9 @@
 
 namespace shell {
 
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf) {
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit) {
   std::map<const plans::TableComponent*, std::uint64_t> writtenBefore;  // by a step earlier in the run
+  std::uint64_t roundings = 0;  // one unit for each destination file, which may grow into a unit of its own
   std::int64_t growth = 0;
   std::int64_t peak = 0;
   for (const plans::Step& step : plan.steps) {
@@ -27,11 +28,12 @@ std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf) {
       const std::uint64_t blobs = step.kind == plans::StepKind::kSingleRecordUpdate ? 1 : source.RecordCount();
       writes += source.Files().blobBytes + blobs * destination.BlobColumnCount() * std::max<std::uint32_t>(now.memoBlockSize, 1);
     }
+    if (!writtenBefore.contains(step.destination)) roundings += unit * (now.memo ? 2 : 1);
     writtenBefore[step.destination] = writes;
     growth += static_cast<std::int64_t>(writes) - static_cast<std::int64_t>(frees);
     peak = std::max(peak, growth);
   }
-  return static_cast<std::uint64_t>(peak);
+  return static_cast<std::uint64_t>(peak) + roundings;
 }
 
 std::string ByteCount(std::uint64_t bytes) {

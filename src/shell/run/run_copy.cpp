@@ -112,13 +112,19 @@ ManifestEntry Digest(store::FileSystem& files, const RunFile& file) {
   });
 }
 
-std::uint64_t CopyBytes(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
-  std::uint64_t bytes = 0;
+std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder) {
+  const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
+  auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+  std::uint64_t copy = unit;  // the copy's folder
+  std::uint64_t manifest = std::size(kMagic) + 64;
   for (const RunFile& f : runFiles) {
+    // A line as the copy is made and one more for how the run left the file: size, digest, name.
+    manifest += 2 * (std::size("file ") + 20 + 64 + 2 * Name(f.path).size() + 2);
     if (!f.exists) continue;
-    bytes += WithFile(files, f, [](store::File& file) { return file.Size(); });
+    copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
   }
-  return bytes;
+  return copy + 2 * units(manifest) + RoomNeeded(plan, tableOf, unit);
 }
 
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files) {
