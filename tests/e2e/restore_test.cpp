@@ -15,6 +15,7 @@
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
 #include "shell/run/conversion.h"
+#include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
@@ -190,6 +191,69 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
   EXPECT_TRUE(ReadFolder(fresh) == before);
   EXPECT_TRUE(Copies(fresh).empty());
+}
+
+// A file system whose writes into the 6.xx folder fail after `allowed` of them: the disk filled while a
+// restore wrote the files back.
+class RestoreFailing : public store::FileSystem {
+ public:
+  explicit RestoreFailing(fs::path folder, int allowed) : folder_(std::move(folder)), allowed_(allowed) {}
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return Wrapped(store::FileSystem::System().Open(path, mode), path);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    return Wrapped(store::FileSystem::System().Create(path), path);
+  }
+
+ private:
+  class Failing : public store::File {
+   public:
+    Failing(std::unique_ptr<store::File> inner, int& allowed) : inner_(std::move(inner)), allowed_(allowed) {}
+    std::uint64_t Size() override { return inner_->Size(); }
+    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+      if (allowed_-- <= 0) throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      inner_->WriteAt(offset, data);
+    }
+    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
+    void Sync() override { inner_->Sync(); }
+    void Close() override { inner_->Close(); }
+
+   private:
+    std::unique_ptr<store::File> inner_;
+    int& allowed_;
+  };
+  std::unique_ptr<store::File> Wrapped(std::unique_ptr<store::File> file, const fs::path& path) {
+    if (path.parent_path() != folder_) return file;
+    return std::make_unique<Failing>(std::move(file), allowed_);
+  }
+  fs::path folder_;
+  int allowed_;
+};
+
+// A restore the disk cut short, after some files were written back and inside one of them, says to restore
+// again; restoring again finishes it without --force (the files it finds changed are its own work), and a
+// restore of a copy the folder already holds loses nothing either.
+TEST_F(RestoreTest, ARestoreCutShortIsFinishedByRestoringAgain) {
+  const auto before = ReadFolder(fresh);
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  for (int allowed : {0, 3}) {
+    RestoreFailing failing(fresh, allowed);
+    EXPECT_THROW(shell::RestoreCopy(failing, copy, false), store::StoreError) << allowed;
+    const Printed again = CommandLine({"--restore", copy.string()});
+    EXPECT_EQ(again.status, 0) << allowed << again.out << again.err;
+    EXPECT_TRUE(ReadFolder(fresh) == before) << allowed;
+  }
+  const Printed once_more = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(once_more.status, 0) << once_more.out << once_more.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+  // Work done after all that is still protected.
+  std::ofstream(fresh / "um.ADT", std::ios::app) << "new work";
+  const Printed refused = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("changed after the run that made the copy: um.ADT."), std::string::npos) << refused.err;
 }
 
 TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {
