@@ -131,6 +131,31 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   EXPECT_TRUE(ReadFolder(fresh) == after) << "a refused restore changed the 6.xx folder";
 }
 
+// A manifest edited by hand to name a file outside the 6.xx folder (here an old table, which the run had
+// only read) is refused whole: a restore writes and removes only files of the 6.xx folder itself.
+TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  std::ifstream in(copy / "manifest.txt", std::ios::binary);
+  const std::string manifest(std::istreambuf_iterator<char>(in), {});
+  const auto oldFiles = ReadFolder(old);
+  const auto after = ReadFolder(fresh);
+  const std::string outside = (old / "um.ADT").string(), upward = "../old/um.ADT";
+  for (const std::string& name : {upward, outside, std::string("sub/um.ADT"), std::string("..")}) {
+    for (const std::string& line : {"created " + name, "left - " + name}) {
+      std::string edited = manifest;
+      edited.insert(edited.find("copied\n"), line.starts_with("created") ? line + "\n" : "");
+      if (line.starts_with("left")) edited += line + "\n";
+      std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited;
+      const Printed r = CommandLine({"--restore", copy.string(), "--force"});
+      EXPECT_EQ(r.status, 1) << line << r.out;
+      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << line << r.err;
+    }
+  }
+  EXPECT_TRUE(ReadFolder(old) == oldFiles);
+  EXPECT_TRUE(ReadFolder(fresh) == after);
+}
+
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
 class CopyFailing : public store::FileSystem {
  public:
