@@ -15,6 +15,8 @@ std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& 
   return space.available;
 }
 
+std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
+
 bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;

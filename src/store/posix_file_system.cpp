@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,6 +166,13 @@ class PosixFileSystem : public FileSystem {
   }
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenLocked(path, O_RDWR | O_CREAT | O_EXCL, OpenMode::kExclusive);
+  }
+  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override {
+    struct statvfs fs;
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0 || fs.f_frsize == 0) {
+      return FileSystem::AllocationUnit(folder);
+    }
+    return fs.f_frsize;
   }
 };
 

@@ -123,6 +123,9 @@ class FileSystem {
   // Bytes this process may still write on the file system that holds `folder`; nullopt when the system
   // cannot tell (the run then goes on without the estimate).
   virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
+  // The unit the file system holding `folder` hands out room in: every file takes a whole number of them.
+  // The default is 4096 bytes, the block or cluster most file systems use.
+  virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder);
   // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
   // Creates a folder; false when something of that name exists already (nothing is changed then).

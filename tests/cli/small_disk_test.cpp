@@ -1,10 +1,12 @@
 // A real destination too small for the run: a 1 MiB tmpfs mounted for the test (root only). The program
 // works out the room the run needs before anything changes, exits 1 saying how much it needs, and leaves
-// every file of the 6.xx folder as it was. (A disk that fills up part-way through a step is tested through
+// every file of the 6.xx folder as it was; --check says "ready to convert" exactly when the run completes,
+// whatever the free space, since a file takes whole blocks of the disk. (A disk that fills up part-way through a step is tested through
 // the file system interface, store/disk_full_test.cpp and robustness/.)
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -117,6 +119,48 @@ TEST(SmallDisk, ARunThatFitsByItsLiveRecordsGoesAheadThoughItsDeletedOnesWouldNo
   const childprocess::Result run = childprocess::Run(Upgrade5x(), {"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("All Files Converted"), std::string::npos) << run.out;
+}
+
+// Free space left on the disk, block by block across the edge between too little room and enough: the run
+// either stops before its first change or completes, never on a full disk half-way, and --check foretells
+// which.
+TEST(SmallDisk, TheCheckAndTheRunAgreeOnTheRoomAtEveryFreeSpace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
+  childprocess::ScratchFolder dir;
+  const fs::path root = dir.path();
+  SmallDisk disk(root / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
+  const fs::path from = root / "old", to = root / "disk" / "new", filler = root / "disk" / "filler";
+  tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 30, .seed = 3});
+  int refused = 0, completed = 0;
+  for (std::uint64_t free = 100 * 1024; free <= 400 * 1024; free += 4096) {
+    fs::remove_all(to);
+    fs::remove(filler);
+    tools::MakeV6Folder(to);
+    struct statvfs space;
+    ASSERT_EQ(::statvfs(to.c_str(), &space), 0);
+    const std::uint64_t available = std::uint64_t{space.f_bavail} * space.f_frsize;
+    if (available > free) std::ofstream(filler, std::ios::binary) << std::string(available - free, '\0');
+    const auto before = ReadFolder(to);
+
+    const auto check = childprocess::Run(Upgrade5x(), {"--check", "--from", from.string(), "--to", to.string()});
+    const auto run = childprocess::Run(Upgrade5x(), {"--from", from.string(), "--to", to.string()});
+    ASSERT_NE(run.status, -1) << "upgrade5x did not end";
+    EXPECT_EQ(check.status == 0, run.status == 0)
+        << "free " << free << ": --check exits " << check.status << ", the run " << run.status << "\n"
+        << check.out << run.err;
+    if (run.status != 0) {
+      ++refused;
+      EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << "free " << free << ": " << run.err;
+      EXPECT_TRUE(ReadFolder(to) == before) << "free " << free << ": the 6.xx folder changed";
+      EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), std::ssize(before))
+          << "free " << free << ": a copy was left";
+    } else {
+      ++completed;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(completed, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
 #include "shell/run/conversion.h"
+#include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
@@ -130,6 +131,31 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   EXPECT_TRUE(ReadFolder(fresh) == after) << "a refused restore changed the 6.xx folder";
 }
 
+// A manifest edited by hand to name a file outside the 6.xx folder (here an old table, which the run had
+// only read) is refused whole: a restore writes and removes only files of the 6.xx folder itself.
+TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  std::ifstream in(copy / "manifest.txt", std::ios::binary);
+  const std::string manifest(std::istreambuf_iterator<char>(in), {});
+  const auto oldFiles = ReadFolder(old);
+  const auto after = ReadFolder(fresh);
+  const std::string outside = (old / "um.ADT").string(), upward = "../old/um.ADT";
+  for (const std::string& name : {upward, outside, std::string("sub/um.ADT"), std::string("..")}) {
+    for (const std::string& line : {"created " + name, "left - " + name}) {
+      std::string edited = manifest;
+      edited.insert(edited.find("copied\n"), line.starts_with("created") ? line + "\n" : "");
+      if (line.starts_with("left")) edited += line + "\n";
+      std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited;
+      const Printed r = CommandLine({"--restore", copy.string(), "--force"});
+      EXPECT_EQ(r.status, 1) << line << r.out;
+      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << line << r.err;
+    }
+  }
+  EXPECT_TRUE(ReadFolder(old) == oldFiles);
+  EXPECT_TRUE(ReadFolder(fresh) == after);
+}
+
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
 class CopyFailing : public store::FileSystem {
  public:
@@ -190,6 +216,69 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
   EXPECT_TRUE(ReadFolder(fresh) == before);
   EXPECT_TRUE(Copies(fresh).empty());
+}
+
+// A file system whose writes into the 6.xx folder fail after `allowed` of them: the disk filled while a
+// restore wrote the files back.
+class RestoreFailing : public store::FileSystem {
+ public:
+  explicit RestoreFailing(fs::path folder, int allowed) : folder_(std::move(folder)), allowed_(allowed) {}
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return Wrapped(store::FileSystem::System().Open(path, mode), path);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    return Wrapped(store::FileSystem::System().Create(path), path);
+  }
+
+ private:
+  class Failing : public store::File {
+   public:
+    Failing(std::unique_ptr<store::File> inner, int& allowed) : inner_(std::move(inner)), allowed_(allowed) {}
+    std::uint64_t Size() override { return inner_->Size(); }
+    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+      if (allowed_-- <= 0) throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      inner_->WriteAt(offset, data);
+    }
+    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
+    void Sync() override { inner_->Sync(); }
+    void Close() override { inner_->Close(); }
+
+   private:
+    std::unique_ptr<store::File> inner_;
+    int& allowed_;
+  };
+  std::unique_ptr<store::File> Wrapped(std::unique_ptr<store::File> file, const fs::path& path) {
+    if (path.parent_path() != folder_) return file;
+    return std::make_unique<Failing>(std::move(file), allowed_);
+  }
+  fs::path folder_;
+  int allowed_;
+};
+
+// A restore the disk cut short, after some files were written back and inside one of them, says to restore
+// again; restoring again finishes it without --force (the files it finds changed are its own work), and a
+// restore of a copy the folder already holds loses nothing either.
+TEST_F(RestoreTest, ARestoreCutShortIsFinishedByRestoringAgain) {
+  const auto before = ReadFolder(fresh);
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  for (int allowed : {0, 3}) {
+    RestoreFailing failing(fresh, allowed);
+    EXPECT_THROW(shell::RestoreCopy(failing, copy, false), store::StoreError) << allowed;
+    const Printed again = CommandLine({"--restore", copy.string()});
+    EXPECT_EQ(again.status, 0) << allowed << again.out << again.err;
+    EXPECT_TRUE(ReadFolder(fresh) == before) << allowed;
+  }
+  const Printed once_more = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(once_more.status, 0) << once_more.out << once_more.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+  // Work done after all that is still protected.
+  std::ofstream(fresh / "um.ADT", std::ios::app) << "new work";
+  const Printed refused = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("changed after the run that made the copy: um.ADT."), std::string::npos) << refused.err;
 }
 
 TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {

@@ -12,6 +12,7 @@
 #include "shell/run/evaluation.h"
 #include "shell/run/release_rule.h"
 #include "shell/run/room.h"
+#include "shell/run/run_copy.h"
 #include "shell/run/field_text.h"
 #include "shell/run/printable.h"
 #include "shell/run/record_transfer.h"
@@ -96,7 +97,9 @@ class Checker {
     report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     if (EveryTableOpen()) {
       try {
-        report_.space.needed = RoomNeeded(plan_, [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); });
+        const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
+        report_.space.needed =
+            RunRoomNeeded(plan_, tableOf, files_, RunFilesOf(plan_, tableOf, files_), store::PathFromUtf8(to));
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }

@@ -60,10 +60,12 @@ bool Conversion::OpeningPhaseFailed() {
     runFiles_ = RunFilesOf(plan_, tableOf, files);
     // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
     // headers, and only where that does not fit from their live records, which reads every source table.
-    const std::uint64_t copyBytes = CopyBytes(files, runFiles_);
-    std::uint64_t needed = copyBytes + RoomNeeded(plan_, tableOf, RecordCounting::kSlots);
-    const auto available = files.FreeSpace(store::PathFromUtf8(to_.ConnectPath()));
-    if (available && needed > *available) needed = copyBytes + RoomNeeded(plan_, tableOf, RecordCounting::kLive);
+    const std::filesystem::path folder = store::PathFromUtf8(to_.ConnectPath());
+    std::uint64_t needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kSlots);
+    const auto available = files.FreeSpace(folder);
+    if (available && needed > *available) {
+      needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kLive);
+    }
     if (available && needed > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
                            ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +

@@ -24,6 +24,11 @@ bool Exists(store::FileSystem& files, const std::filesystem::path& path) {
   return std::find(names.begin(), names.end(), store::Utf8(path.filename())) != names.end();
 }
 
+// Lies in the copy's folder from a restore's first write to its end: a restore that was cut short left the
+// files it had begun on neither as the run left them nor as the copy holds them, and the next restore of
+// the copy finishes that work rather than taking it for work done in 6.xx since.
+constexpr char kRestoreBegunName[] = "restore-begun";
+
 }  // namespace
 
 bool IsCopyFolder(store::FileSystem& files, const std::filesystem::path& folder) {
@@ -95,9 +100,24 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
   std::map<std::string, std::unique_ptr<store::File>> held;
   std::vector<std::string> changedSince;
   std::map<std::string, std::string> left(manifest.left.begin(), manifest.left.end());
+  // A file that holds what the copy holds already (put back by an earlier restore) loses nothing.
+  std::map<std::string, std::string> copied;
   std::vector<std::string> names;
-  for (const ManifestEntry& e : manifest.files) names.push_back(e.name);
-  for (const std::string& name : manifest.created) names.push_back(name);
+  for (const ManifestEntry& e : manifest.files) {
+    names.push_back(e.name);
+    copied[e.name] = e.sha256;
+  }
+  for (const std::string& name : manifest.created) {
+    names.push_back(name);
+    copied[name] = "-";
+  }
+  const std::filesystem::path begun = copyFolder / kRestoreBegunName;
+  bool unfinished = false;
+  try {
+    unfinished = Exists(files, begun);
+  } catch (const store::StoreError& e) {
+    return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
+  }
   for (const std::string& name : names) {
     const std::filesystem::path path = folder / store::PathFromUtf8(name);
     std::string digest = "-";
@@ -111,9 +131,11 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
                     ". Close the 6.xx programs and try again.");
     }
     const auto it = left.find(name);
-    if (it == left.end() || it->second != digest) changedSince.push_back(name);
+    if ((it == left.end() || it->second != digest) && copied[name] != digest) changedSince.push_back(name);
   }
-  if (!changedSince.empty() && !force) {
+  if (unfinished) {
+    result.lines.push_back("An earlier restore of this copy did not finish; this one finishes it.");
+  } else if (!changedSince.empty() && !force) {
     std::string list;
     for (const std::string& name : changedSince) list += (list.empty() ? "" : ", ") + Printable(name);
     result.lines.push_back(manifest.left.empty()
@@ -124,6 +146,18 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     return result;
   }
 
+  try {
+    if (!unfinished) {
+      files.Create(begun)->Sync();
+      files.SyncFolder(copyFolder);
+    }
+  } catch (const store::StoreError& e) {
+    try {
+      files.Remove(begun);  // nothing was restored, so the next restore must not take the files for its own work
+    } catch (const store::StoreError&) {
+    }
+    return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
+  }
   for (const ManifestEntry& entry : manifest.files) {
     const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
     auto it = held.find(entry.name);
@@ -150,6 +184,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     }
   }
   files.SyncFolder(folder);
+  files.Remove(begun);
+  files.SyncFolder(copyFolder);
   result.restored = true;
   result.lines.push_back("The 6.xx folder " + Printable(store::Utf8(folder)) + " holds again what it held before the run of " +
                          manifest.program + " made on " + manifest.made + ". The copy is kept.");

@@ -4,8 +4,9 @@
 // The copy must be whole (its manifest written, every file of the size and digest it lists). While any
 // table of the folder is held by another program, nothing is restored. A 6.xx file that is no longer as
 // the run left it holds work done since, which a restore would lose: then nothing is restored unless the
-// user says so (`force`), and the files are named. Each file is written whole and flushed; files the run
-// created are removed; the copy is kept.
+// user says so (`force`), and the files are named; a file that holds what the copy holds loses nothing. Each
+// file is written whole and flushed; files the run created are removed; the copy is kept. A restore cut
+// short is finished by the next restore of the same copy.
 
 #include <cstdio>
 #include <filesystem>

@@ -6,12 +6,14 @@
 
 namespace shell {
 
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, RecordCounting counting) {
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
+                         RecordCounting counting) {
   auto sourceRecords = [counting](const AdsTable& source) {
     if (counting == RecordCounting::kLive) return source.RecordCount();
     return source.Files().recordBytes / std::max<std::uint64_t>(source.RecordLength(), 1);
   };
   std::map<const plans::TableComponent*, std::uint64_t> writtenBefore;  // by a step earlier in the run
+  std::uint64_t roundings = 0;  // one unit for each destination file, which may grow into a unit of its own
   std::int64_t growth = 0;
   std::int64_t peak = 0;
   for (const plans::Step& step : plan.steps) {
@@ -31,11 +33,12 @@ std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, Re
       const std::uint64_t blobs = step.kind == plans::StepKind::kSingleRecordUpdate ? 1 : sourceRecords(source);
       writes += source.Files().blobBytes + blobs * destination.BlobColumnCount() * std::max<std::uint32_t>(now.memoBlockSize, 1);
     }
+    if (!writtenBefore.contains(step.destination)) roundings += unit * (now.memo ? 2 : 1);
     writtenBefore[step.destination] = writes;
     growth += static_cast<std::int64_t>(writes) - static_cast<std::int64_t>(frees);
     peak = std::max(peak, growth);
   }
-  return static_cast<std::uint64_t>(peak);
+  return static_cast<std::uint64_t>(peak) + roundings;
 }
 
 std::string ByteCount(std::uint64_t bytes) {

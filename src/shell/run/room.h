@@ -6,7 +6,9 @@
 // descriptors and the memo file's header) only when it starts, and then writes its records, so the worst
 // moment is the end of some step: the largest sum, over the steps up to it, of what each writes less what
 // it frees. What a step writes is bounded from above: its records at the destination's record length, and
-// for a destination with blob columns the source's whole memo data plus a block of rounding per blob.
+// for a destination with blob columns the source's whole memo data plus a block of rounding per blob. The
+// file system hands out room in whole units (`unit`), so each destination file may take one more than its
+// bytes.
 
 #include <cstdint>
 #include <functional>
@@ -26,7 +28,7 @@ enum class RecordCounting { kLive, kSlots };
 
 // The most the destination's files grow beyond what they hold now, at any moment of the run.
 // REQUIRES: every table of the plan open.
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
+std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
                          RecordCounting counting = RecordCounting::kLive);
 
 // "12345678 bytes (11.8 MB)"

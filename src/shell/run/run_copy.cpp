@@ -16,6 +16,15 @@ constexpr char kMagic[] = "quarrow-upgrade-copy 1";
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
 
+// The copy holds only files of the 6.xx folder itself, by their plain names: a name that reaches elsewhere
+// (a folder, "..", a whole path) was not written by a run, and a restore would change a file not its own.
+const std::string& PlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) {
+    throw std::runtime_error("its manifest names a file outside the 6.xx folder: " + name);
+  }
+  return name;
+}
+
 }  // namespace
 
 std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink) {
@@ -83,16 +92,17 @@ Manifest Manifest::Parse(const std::string& text) {
       std::getline(fields, e.name);
       if (!fields && !fields.eof()) throw std::runtime_error("its manifest has a damaged line: " + line);
       if (e.name.empty() || e.sha256.size() != 64) throw std::runtime_error("its manifest has a damaged line: " + line);
+      PlainName(e.name);
       m.files.push_back(std::move(e));
     } else if (line.starts_with("created ")) {
-      m.created.push_back(rest(8));
+      m.created.push_back(PlainName(rest(8)));
     } else if (line == "copied") {
       m.copied = true;
     } else if (line.starts_with("left ")) {
       const std::string item = rest(5);
       const std::size_t blank = item.find(' ');
       if (blank == std::string::npos) throw std::runtime_error("its manifest has a damaged line: " + line);
-      m.left.emplace_back(item.substr(blank + 1), item.substr(0, blank));
+      m.left.emplace_back(PlainName(item.substr(blank + 1)), item.substr(0, blank));
     } else if (line == "completed yes" || line == "completed no") {
       m.completed = line == "completed yes";
     } else if (!line.empty()) {
@@ -115,13 +125,20 @@ ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::f
   });
 }
 
-std::uint64_t CopyBytes(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
-  std::uint64_t bytes = 0;
+std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                            RecordCounting counting) {
+  const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
+  auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
+  std::uint64_t copy = unit;  // the copy's folder
+  std::uint64_t manifest = std::size(kMagic) + 64;
   for (const RunFile& f : runFiles) {
+    // A line as the copy is made and one more for how the run left the file: size, digest, name.
+    manifest += 2 * (std::size("file ") + 20 + 64 + 2 * Name(f.path).size() + 2);
     if (!f.exists) continue;
-    bytes += WithFile(files, f, [](store::File& file) { return file.Size(); });
+    copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
   }
-  return bytes;
+  return copy + 2 * units(manifest) + RoomNeeded(plan, tableOf, unit, counting);
 }
 
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files) {

@@ -99,8 +99,12 @@ class RunCopy {
   std::function<void()> betweenPieces_;
 };
 
-// Bytes a copy of these files takes.
-std::uint64_t CopyBytes(store::FileSystem& files, const std::vector<RunFile>& runFiles);
+// The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy
+// of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the copy's
+// folder) and then the steps (room.h).
+std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                            RecordCounting counting = RecordCounting::kLive);
 
 // Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
 // the handles they are open by), its index files and the "<index>.stale" each would be renamed to.
