@@ -276,6 +276,31 @@ void FileSystem::Remove(const std::filesystem::path& file) {
   }
 }
 
+std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
+  return space.available;
+}
+
+bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const bool created = std::filesystem::create_directory(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot create the folder '" + folder.string() + "': " + ec.message());
+  return created;
+}
+
+void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());
+}
+
 FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;
