@@ -111,10 +111,14 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   view.Finish();
   const bool completed = outcome == RunOutcome::kCompleted && closed;
   if (completed) {
-    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands.
+    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands. A
+    // backslash before the closing quote would escape it (a Windows command line and a POSIX shell alike),
+    // so the backslashes a quoted folder ends in are doubled: "C:\old data\\" reads back as C:\old data\.
     auto argument = [](const std::string& path) {
       const std::string shown = Printable(path);
-      return shown.find_first_of(" \t") == std::string::npos && !shown.empty() ? shown : "\"" + shown + "\"";
+      if (shown.find_first_of(" \t") == std::string::npos && !shown.empty()) return shown;
+      const std::size_t trailing = shown.size() - (shown.find_last_not_of('\\') + 1);
+      return "\"" + shown + std::string(trailing, '\\') + "\"";
     };
     std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
                  std::string(plan.program).c_str(), argument(from.path).c_str(), argument(to.path).c_str());
