@@ -308,4 +308,10 @@ FileSystem& FileSystem::System() {
 
 std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
 
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute;
+}
+
 }  // namespace store

@@ -17,19 +17,43 @@
 
 namespace store {
 
-std::filesystem::path SystemPath(const std::filesystem::path& path) {
-  const std::wstring& text = path.native();
-  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+namespace {
+
+// What GetFullPathNameW makes of `text`; nullopt when it cannot.
+std::optional<std::wstring> FullPathName(const std::wstring& text) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return path;
+    if (n == 0) return std::nullopt;
     if (n < full.size()) {
       full.resize(n);
-      break;
+      return full;
     }
     full.resize(n);  // too small: n is the size needed, the terminating NUL included
   }
+}
+
+}  // namespace
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+  // Made absolute through a name inside it: the system's clean-up drops the trailing blanks and dots of a
+  // path's last name only, and the paths of the tables in the folder keep those of the folder's name.
+  if (!text.ends_with(L'\\') && !text.ends_with(L'/')) {
+    const std::optional<std::wstring> inside = FullPathName((path / L"x").native());
+    if (inside && inside->ends_with(L"\\x")) return inside->substr(0, inside->size() - 2);
+  }
+  const std::optional<std::wstring> full = FullPathName(text);
+  return full ? std::filesystem::path(*full) : path;
+}
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+  const std::optional<std::wstring> made = FullPathName(text);
+  if (!made) return path;
+  const std::wstring& full = *made;
   if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)")) return full;  // a device: "NUL", "COM1"
   if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);        // \\server\share\...
   if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return LR"(\\?\)" + full;

@@ -137,6 +137,24 @@ TEST(StoreSystemFileSystem, TheLongFormMeansWhatTheShortFormMeans) {
     EXPECT_EQ(store::SystemPath(c.given).native(), c.meant);
   }
 
+  // Made absolute to be shown, a path keeps its kind: a server's share and the long form are not put on
+  // the current drive, as std::filesystem::absolute of MinGW puts them. A folder keeps the trailing dots
+  // and blanks of its name, which the paths of its tables keep too.
+  const struct {
+    std::wstring given;
+    std::wstring shown;
+  } shown[] = {
+      {LR"(\\server\share\data)", LR"(\\server\share\data)"},
+      {LR"(\\?\C:\a\b)", LR"(\\?\C:\a\b)"},
+      {LR"(C:/a/b/)", LR"(C:\a\b\)"},
+      {LR"(C:\a\b. )", LR"(C:\a\b. )"},
+      {LR"(sub\x)", here + LR"(\sub\x)"},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(store::Utf8(c.given));
+    EXPECT_EQ(store::AbsolutePath(c.given).native(), c.shown);
+  }
+
   // The same table through spellings the clean-up makes one.
   testing_store::TempFolder dir;
   const std::filesystem::path folder = dir.path() / "tables";

@@ -16,6 +16,7 @@
 #include "shell/setting/setting_note.h"
 #include "shell/console/source_version.h"
 #include "shell/run/verify.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -74,7 +75,7 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
       for (const std::string& line : copies) std::fprintf(terminal.out, "  %s\n", line.c_str());
       return kExitCompleted;
     }
-    const RestoreResult result = RestoreCopy(files, std::filesystem::absolute(folder), options.force);
+    const RestoreResult result = RestoreCopy(files, store::AbsolutePath(folder), options.force);
     for (const std::string& line : result.lines) std::fprintf(result.restored ? terminal.out : terminal.err, "%s\n", line.c_str());
     return result.restored ? kExitCompleted : kExitFailed;
   } catch (const std::exception& e) {
