@@ -167,13 +167,6 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenLocked(path, O_RDWR | O_CREAT | O_EXCL, OpenMode::kExclusive);
   }
-  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override {
-    struct statvfs fs;
-    if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0 || fs.f_frsize == 0) {
-      return FileSystem::AllocationUnit(folder);
-    }
-    return fs.f_frsize;
-  }
 };
 
 }  // namespace
@@ -284,11 +277,48 @@ void FileSystem::Remove(const std::filesystem::path& file) {
   }
 }
 
+std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
+  return space.available;
+}
+
+std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path& folder) {
+  struct statvfs fs;
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0 || fs.f_frsize == 0) return 4096;
+  return fs.f_frsize;
+}
+
+bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const bool created = std::filesystem::create_directory(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot create the folder '" + folder.string() + "': " + ec.message());
+  return created;
+}
+
+void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::remove(folder, ec);
+  if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());
+}
+
 FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;
 }
 
 std::filesystem::path SystemPath(const std::filesystem::path& path) { return path; }
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute;
+}
 
 }  // namespace store

@@ -24,4 +24,11 @@ namespace store {
 // absolute as it is, so that the call itself fails with the system's reason. Elsewhere: `path`.
 std::filesystem::path SystemPath(const std::filesystem::path& path);
 
+// `path` made absolute as the system makes it, to be shown or to find a folder's parent. Windows: as
+// GetFullPathNameW makes it, so a server's share ("\\server\share\...") and a path in the long form stay
+// what they are, where std::filesystem::absolute of MinGW puts them on the current drive
+// ("Z:\server\share\..."); "/" becomes "\". Elsewhere: std::filesystem::absolute. A path the system cannot
+// make absolute comes back as it is.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
 }  // namespace store

@@ -124,7 +124,7 @@ class FileSystem {
   // cannot tell (the run then goes on without the estimate).
   virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
   // The unit the file system holding `folder` hands out room in: every file takes a whole number of them.
-  // The default is 4096 bytes, the block or cluster most file systems use.
+  // Where the system cannot tell, 4096 bytes, the block or cluster most file systems use.
   virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder);
   // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "store/store_error.h"
 #include "store/system_path.h"
@@ -16,19 +17,43 @@
 
 namespace store {
 
-std::filesystem::path SystemPath(const std::filesystem::path& path) {
-  const std::wstring& text = path.native();
-  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+namespace {
+
+// What GetFullPathNameW makes of `text`; nullopt when it cannot.
+std::optional<std::wstring> FullPathName(const std::wstring& text) {
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0) return path;
+    if (n == 0) return std::nullopt;
     if (n < full.size()) {
       full.resize(n);
-      break;
+      return full;
     }
     full.resize(n);  // too small: n is the size needed, the terminating NUL included
   }
+}
+
+}  // namespace
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+  // Made absolute through a name inside it: the system's clean-up drops the trailing blanks and dots of a
+  // path's last name only, and the paths of the tables in the folder keep those of the folder's name.
+  if (!text.ends_with(L'\\') && !text.ends_with(L'/')) {
+    const std::optional<std::wstring> inside = FullPathName((path / L"x").native());
+    if (inside && inside->ends_with(L"\\x")) return inside->substr(0, inside->size() - 2);
+  }
+  const std::optional<std::wstring> full = FullPathName(text);
+  return full ? std::filesystem::path(*full) : path;
+}
+
+std::filesystem::path SystemPath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.empty() || text.starts_with(LR"(\\?\)") || text.starts_with(LR"(\\.\)")) return path;
+  const std::optional<std::wstring> made = FullPathName(text);
+  if (!made) return path;
+  const std::wstring& full = *made;
   if (full.starts_with(LR"(\\?\)") || full.starts_with(LR"(\\.\)")) return full;  // a device: "NUL", "COM1"
   if (full.starts_with(LR"(\\)")) return LR"(\\?\UNC\)" + full.substr(2);        // \\server\share\...
   if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return LR"(\\?\)" + full;
@@ -238,7 +263,7 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = file;
     candidate += (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".new";
-    HANDLE handle = ::CreateFileW(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
@@ -255,29 +280,75 @@ void FileSystem::Replace(const std::filesystem::path& replacement, const std::fi
   auto fail = [&](DWORD error) {
     throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(error));
   };
-  if (::GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!::MoveFileExW(replacement.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH)) fail(::GetLastError());
+  const std::filesystem::path from = SystemPath(replacement), to = SystemPath(file);
+  if (::GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) fail(::GetLastError());
     return;
   }
   // With a backup name, every way ReplaceFileW can fail leaves the old file under its name or the backup's:
   // without one, one of them leaves no old file at all.
-  std::filesystem::path backup = file;
+  std::filesystem::path backup = to;
   backup += L".old";
-  if (!::ReplaceFileW(file.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                      nullptr)) {
+  if (!::ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
     fail(error);
   }
   ::DeleteFileW(backup.c_str());
 }
 
 void FileSystem::Remove(const std::filesystem::path& file) {
-  if (!::DeleteFileW(file.c_str())) {
+  if (!::DeleteFileW(SystemPath(file).c_str())) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
     throw StoreError(StoreError::Kind::kIO, "cannot remove " + Quoted(file) + ": " + SystemReason(error));
   }
+}
+
+// The folder calls go to the system here rather than through std::filesystem, whose calls take a path
+// only in its short form: CreateDirectoryW refuses one of 248 characters or more that way, so a copy
+// folder inside a deep 6.xx folder could not be made although its tables open.
+std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+  std::wstring where = SystemPath(folder.empty() ? std::filesystem::path(L".") : folder).native();
+  if (!where.ends_with(L'\\')) where += L'\\';
+  ULARGE_INTEGER available;
+  if (!::GetDiskFreeSpaceExW(where.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+// NTFS and exFAT hand out 4096-byte clusters unless formatted otherwise.
+std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
+
+bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto identity = [](const std::filesystem::path& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
+    // No access asked and every kind of sharing allowed: a file another program holds exclusively is
+    // still recognised; backup semantics let a folder open too.
+    HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    return info;
+  };
+  const auto first = identity(a), second = identity(b);
+  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+         first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+  if (::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  throw StoreError(StoreError::Kind::kIO, "cannot create the folder " + Quoted(folder) + ": " + SystemReason(error));
+}
+
+void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+  if (::RemoveDirectoryW(SystemPath(folder).c_str())) return;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+  throw StoreError(StoreError::Kind::kIO, "cannot remove the folder " + Quoted(folder) + ": " + SystemReason(error));
 }
 
 FileSystem& FileSystem::System() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "store/system_path.h"
 #include "store/table.h"
@@ -82,9 +84,34 @@ TEST(StoreSystemFileSystem, WorksInAFolderPastTheOldPathLimit) {
     table->SetText(0, "ann");
     table->Post();
   }
-  store::FileSystem::System().Rename(folder / "T.ADT", folder / "U.ADT");
+  store::FileSystem& files = store::FileSystem::System();
+  files.Rename(folder / "T.ADT", folder / "U.ADT");
   auto table = Table::Open(folder, "U.ADT", OpenMode::kShared, "moved");
   EXPECT_EQ(table->LiveRecordCount(), 1u);
+
+  // The calls around the tables there too: a copy folder made and taken away, a file replaced whole and
+  // removed, the free space and one file under two names.
+  const std::filesystem::path copy = folder / "before-a-copy-of-the-tables";
+  EXPECT_TRUE(files.CreateFolder(copy));
+  EXPECT_FALSE(files.CreateFolder(copy));
+  EXPECT_EQ(files.ListFolder(folder).size(), 2u);
+  files.RemoveFolder(copy);
+  EXPECT_TRUE(files.CreateFolder(copy));
+  files.RemoveFolder(copy);
+  EXPECT_TRUE(files.FreeSpace(folder).has_value());
+  EXPECT_TRUE(files.SameFile(folder / "U.ADT", folder / "." / "U.ADT"));
+  EXPECT_FALSE(files.SameFile(folder / "U.ADT", folder / "V.ADT"));
+  const std::filesystem::path ini = folder / "ads.ini";
+  for (const char* text : {"first", "second"}) {
+    auto fresh = files.CreateBeside(ini);
+    ASSERT_TRUE(fresh.has_value());
+    fresh->file->WriteAt(0, std::as_bytes(std::span(text, std::strlen(text))));
+    fresh->file->Close();
+    files.Replace(fresh->path, ini);
+  }
+  EXPECT_EQ(files.Open(ini, OpenMode::kShared)->Size(), 6u);
+  files.Remove(ini);
+  EXPECT_EQ(files.ListFolder(folder), std::vector<std::string>{"U.ADT"});
 }
 
 #ifdef _WIN32
@@ -108,6 +135,24 @@ TEST(StoreSystemFileSystem, TheLongFormMeansWhatTheShortFormMeans) {
   for (const auto& c : cases) {
     SCOPED_TRACE(store::Utf8(c.given));
     EXPECT_EQ(store::SystemPath(c.given).native(), c.meant);
+  }
+
+  // Made absolute to be shown, a path keeps its kind: a server's share and the long form are not put on
+  // the current drive, as std::filesystem::absolute of MinGW puts them. A folder keeps the trailing dots
+  // and blanks of its name, which the paths of its tables keep too.
+  const struct {
+    std::wstring given;
+    std::wstring shown;
+  } shown[] = {
+      {LR"(\\server\share\data)", LR"(\\server\share\data)"},
+      {LR"(\\?\C:\a\b)", LR"(\\?\C:\a\b)"},
+      {LR"(C:/a/b/)", LR"(C:\a\b\)"},
+      {LR"(C:\a\b. )", LR"(C:\a\b. )"},
+      {LR"(sub\x)", here + LR"(\sub\x)"},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(store::Utf8(c.given));
+    EXPECT_EQ(store::AbsolutePath(c.given).native(), c.shown);
   }
 
   // The same table through spellings the clean-up makes one.

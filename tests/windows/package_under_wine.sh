@@ -65,4 +65,30 @@ set -e
 grep -q "^6.xx folder: $(win_path "$new" | sed 's/\\/\\\\/g')\\\\ (quarrowbol in .*ads.ini)" "$work/ini.out" ||
   fail "the 6.xx folder was not taken from ads.ini beside the program: $(head -3 "$work/ini.out")"
 
+# What the program tells the user to type works when typed in a command prompt (a batch file, so that the
+# program gets the line as typed). The old folder as copied from Explorer, its last backslash typed twice
+# as the program asks for it: the --verify line that the run ends with, as it stands. Then the copy that
+# run made, named to --restore in the long form ("\\?\C:\..."), which a path past 260 characters takes.
+typed="$work/new typed"
+wine "$top/tools/mkv6.exe" "$(win_path "$typed")" >/dev/null
+typed_files() { (cd "$typed" && find . -maxdepth 1 -type f | LC_ALL=C sort | xargs sha256sum); }
+before=$(typed_files)
+in_prompt() {  # in_prompt NAME LINE: runs LINE in the package's folder, its output to NAME.out, prints its exit status
+  printf '@cd /d "%s"\r\n@%s\r\n@exit /b %%errorlevel%%\r\n' "$(win_path "$top")" "$2" >"$work/$1.bat"
+  set +e
+  wine cmd /c "$(win_path "$work/$1.bat")" >"$work/$1.out" 2>&1 </dev/null
+  echo $?
+  set -e
+}
+status=$(in_prompt typed-run "upgrade5x --from \"$(win_path "$old")\\\\\" --to \"$(win_path "$typed")\"")
+[ "$status" = 0 ] || fail "a run with the old folder's last backslash typed twice exited with $status: $(cat "$work/typed-run.out")"
+verify_line=$(tr -d '\r' <"$work/typed-run.out" | sed -n 's/^To prove every record arrived: //p')
+status=$(in_prompt verify "$verify_line")
+[ "$status" = 0 ] && grep -q "^every table verified" "$work/verify.out" ||
+  fail "the --verify line the run printed, typed as it stands ($verify_line), exited with $status: $(tail -3 "$work/verify.out")"
+copy=$(cd "$typed" && echo before-upgrade5x-*)
+status=$(in_prompt restore "upgrade5x --restore \"\\\\?\\$(win_path "$typed/$copy")\"")
+[ "$status" = 0 ] && [ "$before" = "$(typed_files)" ] ||
+  fail "--restore of the copy in the long form exited with $status: $(cat "$work/restore.out")"
+
 exit $failed

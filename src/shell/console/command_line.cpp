@@ -16,6 +16,7 @@
 #include "shell/setting/setting_note.h"
 #include "shell/console/source_version.h"
 #include "shell/run/verify.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -74,7 +75,7 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
       for (const std::string& line : copies) std::fprintf(terminal.out, "  %s\n", line.c_str());
       return kExitCompleted;
     }
-    const RestoreResult result = RestoreCopy(files, std::filesystem::absolute(folder), options.force);
+    const RestoreResult result = RestoreCopy(files, store::AbsolutePath(folder), options.force);
     for (const std::string& line : result.lines) std::fprintf(result.restored ? terminal.out : terminal.err, "%s\n", line.c_str());
     return result.restored ? kExitCompleted : kExitFailed;
   } catch (const std::exception& e) {
@@ -111,10 +112,14 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   view.Finish();
   const bool completed = outcome == RunOutcome::kCompleted && closed;
   if (completed) {
-    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands.
+    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands. A
+    // backslash before the closing quote would escape it (a Windows command line and a POSIX shell alike),
+    // so the backslashes a quoted folder ends in are doubled: "C:\old data\\" reads back as C:\old data\.
     auto argument = [](const std::string& path) {
       const std::string shown = Printable(path);
-      return shown.find_first_of(" \t") == std::string::npos && !shown.empty() ? shown : "\"" + shown + "\"";
+      if (shown.find_first_of(" \t") == std::string::npos && !shown.empty()) return shown;
+      const std::size_t trailing = shown.size() - (shown.find_last_not_of('\\') + 1);
+      return "\"" + shown + std::string(trailing, '\\') + "\"";
     };
     std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
                  std::string(plan.program).c_str(), argument(from.path).c_str(), argument(to.path).c_str());

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "shell/run/printable.h"
 #include "shell/run/table_names.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -17,9 +17,8 @@ constexpr std::size_t kShownMessageLength = 400;
 
 void PrintFolders(const RunFolder& from, const RunFolder& to, std::FILE* out) {
   auto line = [out](const char* label, const RunFolder& folder) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(store::PathFromUtf8(folder.path), ec);
-    const std::string shown = ec || folder.path.empty() ? folder.path : store::Utf8(absolute);
+    const std::string shown =
+        folder.path.empty() ? folder.path : store::Utf8(store::AbsolutePath(store::PathFromUtf8(folder.path)));
     std::fprintf(out, "%s %s (%s)\n", label, Printable(shown).c_str(), Printable(folder.origin).c_str());
   };
   line("Old folder: ", from);

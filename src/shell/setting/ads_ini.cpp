@@ -4,6 +4,7 @@
 
 #include "entry/program_entry.h"
 #include "shell/setting/ini_text.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -52,7 +53,7 @@ bool WriteBeside(const std::filesystem::path& iniFile, std::string_view text, st
 }  // namespace
 
 SettingWriteError::SettingWriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + store::Utf8(std::filesystem::absolute(file))) {}
+    : std::runtime_error("Unable to write to " + store::Utf8(store::AbsolutePath(file))) {}
 
 std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile, store::FileSystem& fs) {
   std::unique_ptr<store::File> file;
