@@ -162,6 +162,30 @@ TEST_F(BeforeAnyChange, ALaterTableMissingOrHeldChangesNothing) {
   }
 }
 
+// The two folders given the wrong way round: nothing changes in either, and the run and --check say that
+// the folders look swapped (--check with nothing else: every table's own complaint would only hide it).
+TEST_F(BeforeAnyChange, FoldersGivenTheWrongWayRoundAreNamedSo) {
+  for (const Release& program : kReleases) {
+    SCOPED_TRACE(program.program);
+    const fs::path old = Old(program);
+    const fs::path fresh = FreshNew();
+    const auto oldBefore = ReadFolder(old);
+    const auto newBefore = ReadFolder(fresh);
+    const std::string path = ProgramPath(program.program);
+    const Result check = childprocess::Run(path, {"--check", "--from", fresh.string(), "--to", old.string()});
+    const Result run = childprocess::Run(path, {"--from", fresh.string(), "--to", old.string()});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(check.status, 1) << check.out;
+    const std::string note = "the two folders look the wrong way round: the old folder holds 6.xx tables, the 6.xx "
+                             "folder tables of release " + std::string(program.name) + "; give them the other way round";
+    EXPECT_NE(run.err.find(note), std::string::npos) << run.err;
+    EXPECT_NE(check.out.find("Would stop the run:\n  " + note + "\n"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("1 problem would stop the run"), std::string::npos) << check.out;
+    EXPECT_TRUE(ReadFolder(old) == oldBefore) << "the old folder changed";
+    EXPECT_TRUE(ReadFolder(fresh) == newBefore) << "the 6.xx folder changed";
+  }
+}
+
 TEST_F(BeforeAnyChange, AFolderOfAnotherReleaseConvertsWhenTheUserSaysSo) {
   const fs::path from = Old(kReleases[1]);
   const fs::path to = FreshNew();

@@ -73,6 +73,12 @@ class Checker {
       }
     }
     if (!folders) return;
+    // Every table would fail on its own; the one cause is said alone.
+    if (auto swapped = SwappedFoldersNote(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); },
+                                          [&](std::string_view file) { return ColumnsOnDisk(to_, file, files_); })) {
+      report_.stops.push_back(std::move(*swapped));
+      return;
+    }
     const ReleaseVerdict release =
         ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); });
     if (release.Other() && !release.ownFits) {

@@ -144,6 +144,11 @@ bool Conversion::OpenCheckFailed() {
     view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file, Files()).value_or(e.what()));
     failed = true;
   }
+  if (failed) {
+    const auto swapped = SwappedFoldersNote(plan_, [this](std::string_view file) { return ColumnsOnDisk(from_, file, Files()); },
+                                            [this](std::string_view file) { return ColumnsOnDisk(to_, file, Files()); });
+    if (swapped) view_.Detail(*swapped);
+  }
   return failed;
 }
 

@@ -96,4 +96,37 @@ std::string OtherReleaseNote(const ReleaseVerdict& verdict) {
   return "this folder looks like " + verdict.Releases() + ": use " + verdict.Programs();
 }
 
+std::optional<std::string> SwappedFoldersNote(const plans::Plan& plan, const ColumnsOf& oldFolderColumns,
+                                              const ColumnsOf& newFolderColumns) {
+  std::map<std::string, bool> seen;
+  for (const plans::Step& step : plan.steps) {
+    const plans::TableComponent& c = *step.destination;
+    if (seen[Folded(c.file)]) continue;
+    seen[Folded(c.file)] = true;
+    const auto columns = oldFolderColumns(c.file);
+    if (!columns) return std::nullopt;
+    for (const layouts::Column& column : c.layout) {
+      if (!Holds(*columns, column.name)) return std::nullopt;
+    }
+  }
+  if (seen.empty()) return std::nullopt;
+  std::map<std::string, std::vector<std::string>> disk;
+  for (const plans::Step& step : plan.steps) {
+    const std::string file = Folded(step.source->file);
+    if (disk.contains(file)) continue;
+    if (auto columns = newFolderColumns(step.source->file)) disk.emplace(file, std::move(*columns));
+  }
+  if (disk.empty()) return std::nullopt;
+  std::string release;
+  if (const ReleaseVerdict other = ReleaseOf(plan, newFolderColumns); other.Other()) {
+    release = other.Releases();
+  } else if (FitOf(plan, disk).fits) {
+    release = std::string(plan.release);
+  } else {
+    return std::nullopt;
+  }
+  return "the two folders look the wrong way round: the old folder holds 6.xx tables, the 6.xx folder "
+         "tables of release " + release + "; give them the other way round";
+}
+
 }  // namespace shell
