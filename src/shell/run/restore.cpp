@@ -139,7 +139,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     std::string list;
     for (const std::string& name : changedSince) list += (list.empty() ? "" : ", ") + Printable(name);
     result.lines.push_back(manifest.left.empty()
-                               ? "The run that made this copy did not record how it left the files (it was stopped)."
+                               ? "The run that made this copy did not record how it left the files (it was stopped, "
+                                 "or its last write to the copy failed)."
                                : "These 6.xx files changed after the run that made the copy: " + list + ".");
     result.lines.push_back("Restoring would lose that work. Give --force to restore the copy all the same.");
     result.lines.push_back("Nothing was restored.");
