@@ -156,6 +156,18 @@ TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   EXPECT_TRUE(ReadFolder(fresh) == after);
 }
 
+// A copy moved out of its 6.xx folder restores nothing into the folder it now lies in, even forced.
+TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path moved = root / "elsewhere" / Copies(fresh).at(0).filename();
+  fs::create_directories(moved.parent_path());
+  fs::rename(Copies(fresh).at(0), moved);
+  const Printed r = CommandLine({"--restore", moved.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is not inside the 6.xx folder it was made in"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(moved.parent_path()), fs::directory_iterator()), 1);
+}
+
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
 class CopyFailing : public store::FileSystem {
  public:
@@ -237,7 +249,9 @@ class RestoreFailing : public store::FileSystem {
     std::uint64_t Size() override { return inner_->Size(); }
     void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
-      if (allowed_-- <= 0) throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      if (allowed_-- <= 0) {
+        throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      }
       inner_->WriteAt(offset, data);
     }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }

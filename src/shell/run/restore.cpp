@@ -118,6 +118,7 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
   } catch (const store::StoreError& e) {
     return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
   }
+  std::size_t present = 0;  // of the files copied, those the folder holds
   for (const std::string& name : names) {
     const std::filesystem::path path = folder / store::PathFromUtf8(name);
     std::string digest = "-";
@@ -132,6 +133,13 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     }
     const auto it = left.find(name);
     if ((it == left.end() || it->second != digest) && copied[name] != digest) changedSince.push_back(name);
+    if (digest != "-" && copied[name] != "-") ++present;
+  }
+  // The run never removes a file it copied; a folder holding none of them is not the one the copy was made
+  // in (the copy was moved), and even --force must not fill it with 6.xx tables.
+  if (present == 0 && !manifest.files.empty()) {
+    return refuse("The copy " + where + " is not inside the 6.xx folder it was made in: " + Printable(store::Utf8(folder)) +
+                  " holds none of the files it copied. Move it back into its 6.xx folder.");
   }
   if (unfinished) {
     result.lines.push_back("An earlier restore of this copy did not finish; this one finishes it.");
