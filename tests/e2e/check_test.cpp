@@ -229,9 +229,12 @@ class NoNewFolder : public store::FileSystem {
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
     return store::FileSystem::System().Open(path, mode);
   }
-  std::unique_ptr<store::File> Create(const fs::path& path) override { return store::FileSystem::System().Create(path); }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    return store::FileSystem::System().Create(path);
+  }
   bool CreateFolder(const fs::path& folder) override {
-    throw store::StoreError(store::StoreError::Kind::kIO, "cannot create the folder '" + folder.string() + "': Permission denied");
+    throw store::StoreError(store::StoreError::Kind::kIO,
+                            "cannot create the folder '" + folder.string() + "': Permission denied");
   }
 };
 

@@ -50,7 +50,8 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
     // What comes from a file cannot drive the terminal.
     view.ShowMessage(MessageKind::kError, "Title", "'\x1b[2J' is not a valid date");
     // A failure with a second one behind it (the window's box shows them on lines of their own).
-    view.ShowMessage(MessageKind::kError, "Title", "cannot write 'b': No space left on device.\nThe copy could not record it.");
+    view.ShowMessage(MessageKind::kError, "Title",
+                     "cannot write 'b': No space left on device.\nThe copy could not record it.");
     // The step the failure ended is summed up with the finished ones, and marked.
     view.StepStopped({"fromcarrier", "ToCarr", "carrier.ADT", "carr.ADT", 12, 11, 0.25, 1});
     view.Finish();

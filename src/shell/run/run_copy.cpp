@@ -180,7 +180,8 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
       if (files.CreateFolder(copy)) break;
     } catch (const std::exception& e) {
       // Nothing was made, so there is nothing to take away (and what stands under that name is not ours).
-      throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(folder) + ": " + e.what());
+      throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(folder) + ": " +
+                               e.what());
     }
     if (n == 1000) throw std::runtime_error("cannot find a free name for the copy in " + store::Utf8(folder));
   }
