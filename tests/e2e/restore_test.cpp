@@ -156,6 +156,20 @@ TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   EXPECT_TRUE(ReadFolder(fresh) == after);
 }
 
+// "copy/." names the copy as "copy" does: its 6.xx folder is restored, and the copy is not taken for the
+// folder it belongs to (which would read it and write it back into itself at once).
+TEST_F(RestoreTest, TheCopyGivenWithADotRestoresItsOwnFolder) {
+  const auto before = ReadFolder(fresh);
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  const auto copied = ReadFolder(copy);
+  const Printed r = CommandLine({"--restore", (copy / ".").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
+}
+
 // A copy moved out of its 6.xx folder restores nothing into the folder it now lies in, even forced.
 TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);

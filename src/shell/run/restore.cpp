@@ -59,8 +59,12 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
   return lines;
 }
 
-RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& copyFolder, bool force) {
+RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& givenFolder, bool force) {
   RestoreResult result;
+  // "copy/." or "copy/" name the copy too; its 6.xx folder is the one above it, never the copy itself,
+  // which would be read and written back into at once.
+  std::filesystem::path copyFolder = givenFolder.lexically_normal();
+  if (copyFolder.has_relative_path() && !copyFolder.has_filename()) copyFolder = copyFolder.parent_path();
   auto refuse = [&](std::string why) {
     result.lines.push_back(std::move(why));
     result.lines.push_back("Nothing was restored.");
@@ -167,22 +171,34 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     }
     return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
   }
-  for (const ManifestEntry& entry : manifest.files) {
-    const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
-    auto it = held.find(entry.name);
-    std::unique_ptr<store::File> created;
-    store::File* out = nullptr;
-    if (it != held.end()) {
-      out = it->second.get();
-    } else {
-      created = files.Create(path);
-      out = created.get();
+  bool changing = false;  // from the first file truncated or created on
+  try {
+    for (const ManifestEntry& entry : manifest.files) {
+      const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
+      auto it = held.find(entry.name);
+      const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
+      std::unique_ptr<store::File> created;
+      store::File* out = nullptr;
+      changing = true;
+      if (it != held.end()) {
+        out = it->second.get();
+      } else {
+        created = files.Create(path);
+        out = created.get();
+      }
+      out->Truncate(0);
+      ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) { out->WriteAt(at, piece); });
+      out->Sync();
+      result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
     }
-    const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
-    out->Truncate(0);
-    ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) { out->WriteAt(at, piece); });
-    out->Sync();
-    result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
+  } catch (const std::exception&) {
+    if (!changing && !unfinished) {
+      try {
+        files.Remove(begun);  // nothing was changed: the next restore checks the files as a first one does
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
   }
   for (const std::string& name : manifest.created) {
     held.erase(name);  // closed before it goes
