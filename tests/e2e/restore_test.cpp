@@ -14,6 +14,7 @@
 #include "layouts/v5.h"
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
+#include "shell/run/check.h"
 #include "shell/run/conversion.h"
 #include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
@@ -168,6 +169,22 @@ TEST_F(RestoreTest, TheCopyGivenWithADotRestoresItsOwnFolder) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(ReadFolder(fresh) == before);
   EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
+}
+
+// A copy holds 6.xx tables, but a run given it as the 6.xx folder would convert into it and leave nothing
+// to restore: the check and the run refuse it, and the copy stays as it is.
+TEST_F(RestoreTest, ACopyGivenAsThe6xxFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  const auto copied = ReadFolder(copy);
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string());
+  EXPECT_FALSE(report.Ready());
+  const Printed r = CommandLine({"--from", old.string(), "--to", copy.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is the copy a run made of the 6.xx files before its first change"), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
+  EXPECT_TRUE(Copies(copy).empty());
+  EXPECT_EQ(CommandLine({"--restore", copy.string()}).status, 0);
 }
 
 // A copy moved out of its 6.xx folder restores nothing into the folder it now lies in, even forced.

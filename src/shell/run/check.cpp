@@ -73,6 +73,7 @@ class Checker {
       }
     }
     if (!folders) return;
+    if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
     const ReleaseVerdict release =
         ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); });
     if (release.Other() && !release.ownFits) {
