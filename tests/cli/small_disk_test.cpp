@@ -1,8 +1,8 @@
 // A real destination too small for the run: a 1 MiB tmpfs mounted for the test (root only). The program
 // works out the room the run needs before anything changes, exits 1 saying how much it needs, and leaves
 // every file of the 6.xx folder as it was; --check says "ready to convert" exactly when the run completes,
-// whatever the free space, since a file takes whole blocks of the disk. (A disk that fills up part-way through a step is tested through
-// the file system interface, store/disk_full_test.cpp and robustness/.)
+// whatever the free space, since a file takes whole blocks of the disk. (A disk that fills up part-way
+// through a step is tested through the file system interface, store/disk_full_test.cpp and robustness/.)
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -222,6 +222,40 @@ TEST_F(CheckTest, CountsTheTextsTheRunCuts) {
   EXPECT_EQ(view.cuts, expected);
 }
 
+// A 6.xx folder whose tables may be written but that takes no new folder (no permission for it): the run
+// cannot make its copy, so the check does not call the folders ready, and the run says why it stops.
+class NoNewFolder : public store::FileSystem {
+ public:
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return store::FileSystem::System().Open(path, mode);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override {
+    return store::FileSystem::System().Create(path);
+  }
+  bool CreateFolder(const fs::path& folder) override {
+    throw store::StoreError(store::StoreError::Kind::kIO,
+                            "cannot create the folder '" + folder.string() + "': Permission denied");
+  }
+};
+
+TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
+  const auto before = ReadFolder(fresh);
+  NoNewFolder files;
+  const shell::CheckReport report =
+      shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), {.files = &files});
+  const std::string text = Printed(report);
+  EXPECT_EQ(report.Problems(), 1u) << text;
+  EXPECT_NE(text.find("the copy of the 6.xx files cannot be made in " + fresh.string() + ": cannot create the folder"),
+            std::string::npos) << text;
+
+  QuietView view(old.string(), fresh.string());
+  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, &files).Convert(), shell::RunOutcome::kOpeningFailed);
+  ASSERT_EQ(view.errors.size(), 1u);
+  EXPECT_TRUE(view.errors[0].starts_with("The copy of the 6.xx files could not be made in " + fresh.string() + ": "))
+      << view.errors[0];
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+}
+
 TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
   const auto other = store::Table::Open(fresh, "desc.ADT", store::OpenMode::kExclusive, "Other");
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());

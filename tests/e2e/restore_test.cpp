@@ -14,6 +14,7 @@
 #include "layouts/v5.h"
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
+#include "shell/run/check.h"
 #include "shell/run/conversion.h"
 #include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
@@ -156,6 +157,48 @@ TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   EXPECT_TRUE(ReadFolder(fresh) == after);
 }
 
+// "copy/." names the copy as "copy" does: its 6.xx folder is restored, and the copy is not taken for the
+// folder it belongs to (which would read it and write it back into itself at once).
+TEST_F(RestoreTest, TheCopyGivenWithADotRestoresItsOwnFolder) {
+  const auto before = ReadFolder(fresh);
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  const auto copied = ReadFolder(copy);
+  const Printed r = CommandLine({"--restore", (copy / ".").string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
+}
+
+// A copy holds 6.xx tables, but a run given it as the 6.xx folder would convert into it and leave nothing
+// to restore: the check and the run refuse it, and the copy stays as it is.
+TEST_F(RestoreTest, ACopyGivenAsThe6xxFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  const auto copied = ReadFolder(copy);
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string());
+  EXPECT_FALSE(report.Ready());
+  const Printed r = CommandLine({"--from", old.string(), "--to", copy.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is the copy a run made of the 6.xx files before its first change"), std::string::npos) << r.err;
+  EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
+  EXPECT_TRUE(Copies(copy).empty());
+  EXPECT_EQ(CommandLine({"--restore", copy.string()}).status, 0);
+}
+
+// A copy moved out of its 6.xx folder restores nothing into the folder it now lies in, even forced.
+TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path moved = root / "elsewhere" / Copies(fresh).at(0).filename();
+  fs::create_directories(moved.parent_path());
+  fs::rename(Copies(fresh).at(0), moved);
+  const Printed r = CommandLine({"--restore", moved.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is not inside the 6.xx folder it was made in"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(moved.parent_path()), fs::directory_iterator()), 1);
+}
+
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
 class CopyFailing : public store::FileSystem {
  public:
@@ -237,7 +280,9 @@ class RestoreFailing : public store::FileSystem {
     std::uint64_t Size() override { return inner_->Size(); }
     void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
-      if (allowed_-- <= 0) throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      if (allowed_-- <= 0) {
+        throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      }
       inner_->WriteAt(offset, data);
     }
     void Truncate(std::uint64_t size) override { inner_->Truncate(size); }

@@ -49,6 +49,9 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
     view.ShowMessage(MessageKind::kInformation, "Information", "All Files have been Converted!");
     // What comes from a file cannot drive the terminal.
     view.ShowMessage(MessageKind::kError, "Title", "'\x1b[2J' is not a valid date");
+    // A failure with a second one behind it (the window's box shows them on lines of their own).
+    view.ShowMessage(MessageKind::kError, "Title",
+                     "cannot write 'b': No space left on device.\nThe copy could not record it.");
     // The step the failure ended is summed up with the finished ones, and marked.
     view.StepStopped({"fromcarrier", "ToCarr", "carrier.ADT", "carr.ADT", 12, 11, 0.25, 1});
     view.Finish();
@@ -68,7 +71,9 @@ TEST(ConsoleView, StatusLinesCarryTheirProgressAndFailuresGoToTheErrorStream) {
             "  old folder (--from): /old\n"
             "  FromBOLH: the table 'BOLH.ADT' does not exist\n"
             "  6.xx folder (quarrowbol in /q/ads.ini): /new\n"
-            "Error: '\\x1B[2J' is not a valid date\n");
+            "Error: '\\x1B[2J' is not a valid date\n"
+            "Error: cannot write 'b': No space left on device.\n"
+            "Error: The copy could not record it.\n");
 }
 
 TEST(ConsoleView, TheBarIsDrawnOnlyOnATerminalAndClearedBeforeEveryLine) {

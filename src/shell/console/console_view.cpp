@@ -80,14 +80,19 @@ void ConsoleView::SetProgress(int value) {
 void ConsoleView::ShowMessage(MessageKind kind, std::string_view, std::string_view text) {
   FlushStatus(std::nullopt);
   ClearBar();
-  const std::string shown = Printable(text, kShownMessageLength);
-  if (kind == MessageKind::kError) {
-    std::fprintf(err_, "Error: %s\n", shown.c_str());
-    std::fflush(err_);
-  } else {
-    std::fprintf(out_, "%s\n", shown.c_str());
-    std::fflush(out_);
+  // A message that holds several (a failure, then a flush or the copy failing behind it) is one per line,
+  // as the window's box shows it.
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string shown = Printable(text.substr(start, end - start), kShownMessageLength);
+    if (kind == MessageKind::kError) {
+      std::fprintf(err_, "Error: %s\n", shown.c_str());
+    } else {
+      std::fprintf(out_, "%s\n", shown.c_str());
+    }
+    start = end + 1;
   }
+  std::fflush(kind == MessageKind::kError ? err_ : out_);
   DrawBar();
 }
 

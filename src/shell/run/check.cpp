@@ -73,9 +73,12 @@ class Checker {
       }
     }
     if (!folders) return;
+    if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
     // Every table would fail on its own; the one cause is said alone.
-    if (auto swapped = SwappedFoldersNote(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); },
-                                          [&](std::string_view file) { return ColumnsOnDisk(to_, file, files_); })) {
+    const auto columnsOf = [this](const AdsConnection& c) {
+      return [this, &c](std::string_view file) { return ColumnsOnDisk(c, file, files_); };
+    };
+    if (auto swapped = SwappedFoldersNote(plan_, columnsOf(from_), columnsOf(to_))) {
       report_.stops.push_back(std::move(*swapped));
       return;
     }
@@ -100,6 +103,7 @@ class Checker {
       }
     }
     FindIndexFiles();
+    CheckCopyFolder(to);
     report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     if (EveryTableOpen()) {
       try {
@@ -118,6 +122,18 @@ class Checker {
   }
 
  private:
+  // The run copies the 6.xx files into a new folder inside the 6.xx folder before its first change; a
+  // folder that takes none (no permission, a read-only disk) stops it. One is made and taken away again.
+  void CheckCopyFolder(const std::string& to) {
+    const std::filesystem::path probe =
+        store::PathFromUtf8(to) / store::PathFromUtf8(std::string(kCopyPrefix) + std::string(plan_.program) + "-check");
+    try {
+      if (files_.CreateFolder(probe)) files_.RemoveFolder(probe);
+    } catch (const std::exception& e) {
+      report_.stops.push_back("the copy of the 6.xx files cannot be made in " + Printable(to) + ": " + e.what());
+    }
+  }
+
   struct Slot {
     const plans::TableComponent* component;
     std::unique_ptr<AdsTable> table;

@@ -145,9 +145,10 @@ bool Conversion::OpenCheckFailed() {
     failed = true;
   }
   if (failed) {
-    const auto swapped = SwappedFoldersNote(plan_, [this](std::string_view file) { return ColumnsOnDisk(from_, file, Files()); },
-                                            [this](std::string_view file) { return ColumnsOnDisk(to_, file, Files()); });
-    if (swapped) view_.Detail(*swapped);
+    const auto columnsOf = [this](const AdsConnection& c) {
+      return [this, &c](std::string_view file) { return ColumnsOnDisk(c, file, Files()); };
+    };
+    if (auto swapped = SwappedFoldersNote(plan_, columnsOf(from_), columnsOf(to_))) view_.Detail(*swapped);
   }
   return failed;
 }

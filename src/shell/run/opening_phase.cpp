@@ -43,6 +43,9 @@ bool Conversion::OpeningPhaseFailed() {
   const ReleaseVerdict release = ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files); });
   bool refusedForRelease = false;
   try {
+    if (IsRunCopy(files, store::PathFromUtf8(to_.ConnectPath()))) {
+      throw OpeningRefusal(RunCopyAsDestinationNote(to_.ConnectPath()));
+    }
     for (const plans::Step& step : plan_.steps) OpenStepTables(step);
     for (const plans::Step& step : plan_.steps) RequireAssignedColumns(step);
     // A memo file the run keeps and appends to must be fit to take a blob; a table the run empties starts

@@ -98,18 +98,23 @@ std::string OtherReleaseNote(const ReleaseVerdict& verdict) {
 
 std::optional<std::string> SwappedFoldersNote(const plans::Plan& plan, const ColumnsOf& oldFolderColumns,
                                               const ColumnsOf& newFolderColumns) {
-  std::map<std::string, bool> seen;
-  for (const plans::Step& step : plan.steps) {
-    const plans::TableComponent& c = *step.destination;
-    if (seen[Folded(c.file)]) continue;
-    seen[Folded(c.file)] = true;
-    const auto columns = oldFolderColumns(c.file);
-    if (!columns) return std::nullopt;
-    for (const layouts::Column& column : c.layout) {
-      if (!Holds(*columns, column.name)) return std::nullopt;
+  // Whether a folder holds every 6.xx table the plan fills, with every column its layout names.
+  auto holdsNewTables = [&plan](const ColumnsOf& columnsOf) {
+    std::map<std::string, bool> seen;
+    for (const plans::Step& step : plan.steps) {
+      const plans::TableComponent& c = *step.destination;
+      if (seen[Folded(c.file)]) continue;
+      seen[Folded(c.file)] = true;
+      const auto columns = columnsOf(c.file);
+      if (!columns) return false;
+      for (const layouts::Column& column : c.layout) {
+        if (!Holds(*columns, column.name)) return false;
+      }
     }
-  }
-  if (seen.empty()) return std::nullopt;
+    return !seen.empty();
+  };
+  // Where the 6.xx folder holds its tables whole, the folders as given may be right after all.
+  if (!holdsNewTables(oldFolderColumns) || holdsNewTables(newFolderColumns)) return std::nullopt;
   std::map<std::string, std::vector<std::string>> disk;
   for (const plans::Step& step : plan.steps) {
     const std::string file = Folded(step.source->file);

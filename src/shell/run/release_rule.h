@@ -40,8 +40,9 @@ ReleaseVerdict ReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf);
 std::string OtherReleaseNote(const ReleaseVerdict& verdict);
 
 // The other common mistake: the two folders given the wrong way round. They look so when every 6.xx table
-// the plan fills is in the old folder with every column its layout names, and the 6.xx folder holds old
-// tables that fit this release (or another one). Then the note says so; nullopt otherwise.
+// the plan fills is in the old folder with every column its layout names, the 6.xx folder does not hold
+// them so, and it holds old tables that fit this release (or another one). Then the note says so; nullopt
+// otherwise.
 std::optional<std::string> SwappedFoldersNote(const plans::Plan& plan, const ColumnsOf& oldFolderColumns,
                                               const ColumnsOf& newFolderColumns);
 

@@ -59,8 +59,12 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
   return lines;
 }
 
-RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& copyFolder, bool force) {
+RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& givenFolder, bool force) {
   RestoreResult result;
+  // "copy/." or "copy/" name the copy too; its 6.xx folder is the one above it, never the copy itself,
+  // which would be read and written back into at once.
+  std::filesystem::path copyFolder = givenFolder.lexically_normal();
+  if (copyFolder.has_relative_path() && !copyFolder.has_filename()) copyFolder = copyFolder.parent_path();
   auto refuse = [&](std::string why) {
     result.lines.push_back(std::move(why));
     result.lines.push_back("Nothing was restored.");
@@ -118,6 +122,7 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
   } catch (const store::StoreError& e) {
     return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
   }
+  std::size_t present = 0;  // of the files copied, those the folder holds
   for (const std::string& name : names) {
     const std::filesystem::path path = folder / store::PathFromUtf8(name);
     std::string digest = "-";
@@ -132,6 +137,13 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     }
     const auto it = left.find(name);
     if ((it == left.end() || it->second != digest) && copied[name] != digest) changedSince.push_back(name);
+    if (digest != "-" && copied[name] != "-") ++present;
+  }
+  // The run never removes a file it copied; a folder holding none of them is not the one the copy was made
+  // in (the copy was moved), and even --force must not fill it with 6.xx tables.
+  if (present == 0 && !manifest.files.empty()) {
+    return refuse("The copy " + where + " is not inside the 6.xx folder it was made in: " + Printable(store::Utf8(folder)) +
+                  " holds none of the files it copied. Move it back into its 6.xx folder.");
   }
   if (unfinished) {
     result.lines.push_back("An earlier restore of this copy did not finish; this one finishes it.");
@@ -139,7 +151,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     std::string list;
     for (const std::string& name : changedSince) list += (list.empty() ? "" : ", ") + Printable(name);
     result.lines.push_back(manifest.left.empty()
-                               ? "The run that made this copy did not record how it left the files (it was stopped)."
+                               ? "The run that made this copy did not record how it left the files (it was stopped, "
+                                 "or its last write to the copy failed)."
                                : "These 6.xx files changed after the run that made the copy: " + list + ".");
     result.lines.push_back("Restoring would lose that work. Give --force to restore the copy all the same.");
     result.lines.push_back("Nothing was restored.");
@@ -158,22 +171,34 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     }
     return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
   }
-  for (const ManifestEntry& entry : manifest.files) {
-    const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
-    auto it = held.find(entry.name);
-    std::unique_ptr<store::File> created;
-    store::File* out = nullptr;
-    if (it != held.end()) {
-      out = it->second.get();
-    } else {
-      created = files.Create(path);
-      out = created.get();
+  bool changing = false;  // from the first file truncated or created on
+  try {
+    for (const ManifestEntry& entry : manifest.files) {
+      const std::filesystem::path path = folder / store::PathFromUtf8(entry.name);
+      auto it = held.find(entry.name);
+      const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
+      std::unique_ptr<store::File> created;
+      store::File* out = nullptr;
+      changing = true;
+      if (it != held.end()) {
+        out = it->second.get();
+      } else {
+        created = files.Create(path);
+        out = created.get();
+      }
+      out->Truncate(0);
+      ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) { out->WriteAt(at, piece); });
+      out->Sync();
+      result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
     }
-    const auto in = files.Open(copyFolder / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
-    out->Truncate(0);
-    ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) { out->WriteAt(at, piece); });
-    out->Sync();
-    result.lines.push_back("restored " + Printable(entry.name) + " (" + std::to_string(entry.size) + " bytes)");
+  } catch (const std::exception&) {
+    if (!changing && !unfinished) {
+      try {
+        files.Remove(begun);  // nothing was changed: the next restore checks the files as a first one does
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
   }
   for (const std::string& name : manifest.created) {
     held.erase(name);  // closed before it goes

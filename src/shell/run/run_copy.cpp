@@ -161,6 +161,22 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
   return runFiles;
 }
 
+bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
+  try {
+    const auto manifest = files.Open(folder / kManifestName, store::OpenMode::kShared);
+    std::string start(std::min<std::uint64_t>(manifest->Size(), std::size(kMagic) - 1), '\0');
+    manifest->ReadAt(0, std::as_writable_bytes(std::span(start.data(), start.size())));
+    return start == kMagic;
+  } catch (const store::StoreError&) {
+    return false;  // no manifest (or none to read): not a copy
+  }
+}
+
+std::string RunCopyAsDestinationNote(const std::string& folder) {
+  return "The folder " + folder + " is the copy a run made of the 6.xx files before its first change, not a 6.xx " +
+         "folder: convert into the 6.xx folder that holds it";
+}
+
 void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
                     const std::string& text) {
   const std::filesystem::path temporary = folder / store::PathFromUtf8(name + ".new");
@@ -181,7 +197,13 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
     copy = folder / store::PathFromUtf8(n == 1 ? base : base + "-" + std::to_string(n));
-    if (files.CreateFolder(copy)) break;
+    try {
+      if (files.CreateFolder(copy)) break;
+    } catch (const std::exception& e) {
+      // Nothing was made, so there is nothing to take away (and what stands under that name is not ours).
+      throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(folder) + ": " +
+                               e.what());
+    }
     if (n == 1000) throw std::runtime_error("cannot find a free name for the copy in " + store::Utf8(folder));
   }
   try {

@@ -111,6 +111,13 @@ std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
 // REQUIRES: every destination open.
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
 
+// Whether `folder` is a copy a run made (its manifest begins as a run writes it): it holds 6.xx tables,
+// but converting into it would destroy the copy.
+bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder);
+
+// The refusal of a copy given as the 6.xx folder, for the run and the check alike.
+std::string RunCopyAsDestinationNote(const std::string& folder);
+
 // Writes `text` as `folder`/`name` through a temporary file that then replaces it, flushed.
 void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
                     const std::string& text);
