@@ -358,6 +358,38 @@ TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
   End();
 }
 
+// The copy's manifest is written twice: when the copy is whole, and when the run has ended. A disk that
+// is full by then leaves every table converted and the copy whole, but without its record of how the run
+// left the files: the run completes, and its note says what that means for a restore.
+TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
+  class SecondManifestRefused : public store::FileSystem {
+   public:
+    std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+      return store::FileSystem::System().Open(path, mode);
+    }
+    std::unique_ptr<store::File> Create(const fs::path& path) override {
+      if (path.filename() == "manifest.txt.new" && ++manifests_ == 2) {
+        throw store::StoreError(store::StoreError::Kind::kIO,
+                                "cannot create '" + store::Utf8(path) + "': " + std::strerror(ENOSPC));
+      }
+      return store::FileSystem::System().Create(path);
+    }
+
+   private:
+    int manifests_ = 0;
+  } files;
+  CreateSources();
+  CreateDestinations();
+  auto& run = Start(MakePlan(kThreeSteps), &files);
+
+  EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+  EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, {"hide convert", "focus: exit"}));
+  ASSERT_EQ(view_.notices.size(), 1u);
+  EXPECT_NE(view_.notices[0].find("could not record how the run left the files"), std::string::npos) << view_.notices[0];
+  EXPECT_TRUE(view_.notices[0].ends_with("restoring it needs --force")) << view_.notices[0];
+  End();
+}
+
 TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
   struct Case {
     const char* name;

@@ -115,7 +115,10 @@ RunOutcome Conversion::Run() {
   for (const plans::Step& step : plan_.steps) ExecuteStep(step);
   Complete();
   // The conversion is whole; a copy that could not record so is only worth a word.
-  if (auto failure = FinishCopy(true)) view_.Notice(*failure);
+  if (auto failure = FinishCopy(true)) {
+    view_.Notice(WithFullStop(*failure) + " The copy is whole, but cannot tell work done in 6.xx since this run: "
+                 "restoring it needs --force");
+  }
   return RunOutcome::kCompleted;
 }
 
