@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 
@@ -44,9 +45,9 @@ std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
   return files;
 }
 
-class SmallDisk {
+class MountedTmpfs {
  public:
-  explicit SmallDisk(const fs::path& at) : at_(at) {
+  explicit MountedTmpfs(const fs::path& at) : at_(at) {
     fs::create_directories(at_);
     if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=1m") == 0) {
       mounted_ = true;
@@ -54,7 +55,7 @@ class SmallDisk {
       reason_ = std::strerror(errno);
     }
   }
-  ~SmallDisk() {
+  ~MountedTmpfs() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
@@ -66,12 +67,23 @@ class SmallDisk {
   std::string reason_;
 };
 
-TEST(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
+// Each test: a scratch folder with a 1 MiB disk mounted at root/disk (root only).
+class SmallDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
+    disk_.emplace(root / "disk");
+    if (!disk_->mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk_->reason();
+  }
+
   childprocess::ScratchFolder dir;
   const fs::path root = dir.path();
-  SmallDisk disk(root / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
+
+ private:
+  std::optional<MountedTmpfs> disk_;  // unmounted before the scratch folder goes
+};
+
+TEST_F(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {
   const fs::path from = root / "old", to = root / "disk" / "new";
   tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 300, .seed = 5});
   tools::MakeV6Folder(to);
@@ -105,12 +117,7 @@ void DeleteNineInTen(const fs::path& file) {
   ASSERT_TRUE(table.good()) << file;
 }
 
-TEST(SmallDisk, ARunThatFitsByItsLiveRecordsGoesAheadThoughItsDeletedOnesWouldNot) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
-  childprocess::ScratchFolder dir;
-  const fs::path root = dir.path();
-  SmallDisk disk(root / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
+TEST_F(SmallDisk, ARunThatFitsByItsLiveRecordsGoesAheadThoughItsDeletedOnesWouldNot) {
   const fs::path from = root / "old", to = root / "disk" / "new";
   tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 300, .seed = 5});
   for (const char* name : {"BOLH.ADT", "BOLD.ADT", "prgh.adt", "prgd.adt"}) DeleteNineInTen(from / name);
@@ -124,12 +131,7 @@ TEST(SmallDisk, ARunThatFitsByItsLiveRecordsGoesAheadThoughItsDeletedOnesWouldNo
 // Free space left on the disk, block by block across the edge between too little room and enough: the run
 // either stops before its first change or completes, never on a full disk half-way, and --check foretells
 // which.
-TEST(SmallDisk, TheCheckAndTheRunAgreeOnTheRoomAtEveryFreeSpace) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as the destination needs root";
-  childprocess::ScratchFolder dir;
-  const fs::path root = dir.path();
-  SmallDisk disk(root / "disk");
-  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a 1 MiB tmpfs: " << disk.reason();
+TEST_F(SmallDisk, TheCheckAndTheRunAgreeOnTheRoomAtEveryFreeSpace) {
   const fs::path from = root / "old", to = root / "disk" / "new", filler = root / "disk" / "filler";
   tools::GenerateSample(from, {.release = tools::Release::k5x, .bills = 30, .seed = 3});
   int refused = 0, completed = 0;
