@@ -91,7 +91,7 @@ class Win32Window : public ::testing::Test {
 
 TEST_F(Win32Window, EveryWindowIsDrawnFromTheSharedLook) {
   for (const plans::Plan* plan : plans::AllPlans()) {
-    const plans::WindowSpec& spec = plan->window;
+    const plans::WindowSpec& windowData = plan->window;
     SCOPED_TRACE(std::string(plan->program));
     MainWindow window(*plan, folder_ / "ads.ini");
     HWND main = window.handle();
@@ -102,14 +102,14 @@ TEST_F(Win32Window, EveryWindowIsDrawnFromTheSharedLook) {
     wchar_t className[64] = {};
     ::GetClassNameW(main, className, 64);
     EXPECT_EQ(std::wstring(className), L"T" + Wide(kWindowName));
-    EXPECT_EQ(WindowText(main), spec.caption);
+    EXPECT_EQ(WindowText(main), windowData.caption);
 
     // The captions and the folders the fields start with.
     EXPECT_EQ(WindowText(child(Control::kConvert)), kConvertCaption);
     EXPECT_EQ(WindowText(child(Control::kExit)), kExitCaption);
     EXPECT_EQ(WindowText(child(Control::kPathFromBrowse)), kBrowseCaption);
     EXPECT_EQ(WindowText(child(Control::kPathToBrowse)), kBrowseCaption);
-    EXPECT_EQ(WindowText(child(Control::kPathFrom)), spec.pathFromInitial);
+    EXPECT_EQ(WindowText(child(Control::kPathFrom)), windowData.pathFromInitial);
     EXPECT_EQ(WindowText(child(Control::kPathTo)), kPathToInitial);
 
     // The font of every control.
@@ -136,7 +136,7 @@ TEST_F(Win32Window, EveryWindowIsDrawnFromTheSharedLook) {
     // Top to bottom, the plan's items with the look's margins, spacings and sizes.
     const int lineHeight = LineHeight(font);
     HFONT statusFont =
-        ::CreateFontW(-::MulDiv(spec.statusPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        ::CreateFontW(-::MulDiv(windowData.statusPointSize, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                       DEFAULT_PITCH | FF_SWISS, Wide(look::kFontFace).c_str());
     const int statusHeight = LineHeight(statusFont) + scale(look::kStatusLineExtraHeight);
@@ -150,7 +150,7 @@ TEST_F(Win32Window, EveryWindowIsDrawnFromTheSharedLook) {
     std::vector<Label> labels;
     int y = scale(look::kMarginY);
     bool first = true;
-    for (const plans::WindowItem& item : spec.items) {
+    for (const plans::WindowItem& item : windowData.items) {
       SCOPED_TRACE(std::string(item.name));
       if (!first) {
         y += scale(look::kSpacing) + (item.kind == plans::WindowItem::kLabel ? scale(look::kBeforeLabel) : 0);

@@ -44,11 +44,11 @@ int Top(const QWidget& window, const QWidget* widget) { return widget->mapTo(&wi
 QColor Colour(shell::look::Colour colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 // The component name of the widget that shows an item (of the buttons' row, Convert).
-std::string ItemName(const plans::WindowSpec& spec, const plans::WindowItem& item) {
+std::string ItemName(const plans::WindowSpec& windowData, const plans::WindowItem& item) {
   switch (item.kind) {
-    case plans::WindowItem::kButtons: return shell::ControlName(spec, shell::Control::kConvert);
-    case plans::WindowItem::kPathFrom: return shell::ControlName(spec, shell::Control::kPathFrom);
-    case plans::WindowItem::kPathTo: return shell::ControlName(spec, shell::Control::kPathTo);
+    case plans::WindowItem::kButtons: return shell::ControlName(windowData, shell::Control::kConvert);
+    case plans::WindowItem::kPathFrom: return shell::ControlName(windowData, shell::Control::kPathFrom);
+    case plans::WindowItem::kPathTo: return shell::ControlName(windowData, shell::Control::kPathTo);
     default: return std::string(item.name);
   }
 }
@@ -192,28 +192,28 @@ TEST_F(WindowLayout, TheFocusStartsAndTabMovesAsTheLookSays) {
 TEST_F(WindowLayout, EveryWindowIsDrawnFromTheSharedLook) {
   namespace look = shell::look;
   for (const plans::Plan* plan : plans::AllPlans()) {
-    const plans::WindowSpec& spec = plan->window;
+    const plans::WindowSpec& windowData = plan->window;
     SCOPED_TRACE(std::string(plan->program));
     MainWindow window(*plan, ini());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    QWidget* front = Find(window, Name(spec.hidden.empty() ? shell::kBackgroundName : shell::kCoverName).c_str());
+    QWidget* front = Find(window, Name(windowData.hidden.empty() ? shell::kBackgroundName : shell::kCoverName).c_str());
     ASSERT_NE(front, nullptr);
     const auto place = [front](const QWidget* widget) {
       return QRect(widget->mapTo(front, QPoint(0, 0)), widget->size());
     };
     int bottom = -1;
-    for (const plans::WindowItem& item : spec.items) {
+    for (const plans::WindowItem& item : windowData.items) {
       SCOPED_TRACE(Name(item.name));
       const bool buttons = item.kind == plans::WindowItem::kButtons;
-      QWidget* widget = Find(window, ItemName(spec, item).c_str());
+      QWidget* widget = Find(window, ItemName(windowData, item).c_str());
       ASSERT_NE(widget, nullptr);
       QRect at = place(widget);
       if (buttons) {
         // One row: the taller button (the focused one's border is thicker) gives its height, the other
         // stands centred in it.
-        const QRect exit = place(Find(window, shell::ControlName(spec, shell::Control::kExit).c_str()));
+        const QRect exit = place(Find(window, shell::ControlName(windowData, shell::Control::kExit).c_str()));
         EXPECT_EQ(exit.center().y(), at.center().y());
         EXPECT_EQ(exit.right() + 1, front->width() - look::kMarginX);
         EXPECT_GE(at.width(), look::kButtonMinimumWidth);
@@ -246,7 +246,7 @@ TEST_F(WindowLayout, EveryWindowIsDrawnFromTheSharedLook) {
                   std::abs(right.blue() - grey.blue()),
               3);
     for (shell::Control control : {shell::Control::kConvert, shell::Control::kExit}) {
-      QWidget* button = Find(window, shell::ControlName(spec, control).c_str());
+      QWidget* button = Find(window, shell::ControlName(windowData, control).c_str());
       const QImage face = button->grab().toImage();
       EXPECT_EQ(face.pixelColor(look::kButtonFocusBorderWidth + 1, face.height() / 2), Colour(look::kButtonFace));
     }
