@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "folder_check.h"
+#include "forwarding_file.h"
 #include "layouts/v5.h"
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
@@ -213,20 +214,12 @@ class CopyFailing : public store::FileSystem {
   int created = 0;
 
  private:
-  class Failing : public store::File {
+  class Failing : public runtest::ForwardingFile {
    public:
-    explicit Failing(std::unique_ptr<store::File> inner) : inner_(std::move(inner)) {}
-    std::uint64_t Size() override { return inner_->Size(); }
-    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    using ForwardingFile::ForwardingFile;
     void WriteAt(std::uint64_t, std::span<const std::byte>) override {
       throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
     }
-    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
-    void Sync() override { inner_->Sync(); }
-    void Close() override { inner_->Close(); }
-
-   private:
-    std::unique_ptr<store::File> inner_;
   };
 };
 
@@ -274,23 +267,17 @@ class RestoreFailing : public store::FileSystem {
   }
 
  private:
-  class Failing : public store::File {
+  class Failing : public runtest::ForwardingFile {
    public:
-    Failing(std::unique_ptr<store::File> inner, int& allowed) : inner_(std::move(inner)), allowed_(allowed) {}
-    std::uint64_t Size() override { return inner_->Size(); }
-    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
+    Failing(std::unique_ptr<store::File> inner, int& allowed) : ForwardingFile(std::move(inner)), allowed_(allowed) {}
     void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
       if (allowed_-- <= 0) {
         throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
       }
-      inner_->WriteAt(offset, data);
+      ForwardingFile::WriteAt(offset, data);
     }
-    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
-    void Sync() override { inner_->Sync(); }
-    void Close() override { inner_->Close(); }
 
    private:
-    std::unique_ptr<store::File> inner_;
     int& allowed_;
   };
   std::unique_ptr<store::File> Wrapped(std::unique_ptr<store::File> file, const fs::path& path) {

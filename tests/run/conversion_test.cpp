@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "forwarding_file.h"
 #include "recording_view.h"
 #include "shell/run/check.h"
 #include "shell/run/conversion.h"
@@ -163,23 +164,19 @@ class FailingSyncFileSystem : public store::FileSystem {
   }
 
  private:
-  class SyncFailing : public store::File {
+  class SyncFailing : public runtest::ForwardingFile {
    public:
     SyncFailing(std::unique_ptr<store::File> inner, FailingSyncFileSystem& owner, fs::path path)
-        : inner_(std::move(inner)), owner_(owner), path_(std::move(path)) {}
-    std::uint64_t Size() override { return inner_->Size(); }
-    void ReadAt(std::uint64_t offset, std::span<std::byte> out) override { inner_->ReadAt(offset, out); }
-    void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override { inner_->WriteAt(offset, data); }
-    void Truncate(std::uint64_t size) override { inner_->Truncate(size); }
+        : ForwardingFile(std::move(inner)), owner_(owner), path_(std::move(path)) {}
     void Sync() override {
       if (Fails() && !owner_.atClose) {
         throw store::StoreError(store::StoreError::Kind::kIO,
                                 "cannot write '" + store::Utf8(path_) + "': " + std::strerror(EIO));
       }
-      inner_->Sync();
+      ForwardingFile::Sync();
     }
     void Close() override {
-      inner_->Close();
+      ForwardingFile::Close();
       if (Fails() && owner_.atClose) {
         throw store::StoreError(store::StoreError::Kind::kIO,
                                 "cannot close '" + store::Utf8(path_) + "': " + std::strerror(EIO));
@@ -192,7 +189,6 @@ class FailingSyncFileSystem : public store::FileSystem {
       return owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file) &&
              !store::Utf8(path_.parent_path().filename()).starts_with("before-");
     }
-    std::unique_ptr<store::File> inner_;
     FailingSyncFileSystem& owner_;
     fs::path path_;
   };
