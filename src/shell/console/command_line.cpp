@@ -60,8 +60,7 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
 
 int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
   store::FileSystem& files = store::FileSystem::System();
-  std::filesystem::path folder = store::PathFromUtf8(*options.restore);
-  if (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();  // "copy/" names "copy"
+  const std::filesystem::path folder = FolderNamed(store::PathFromUtf8(*options.restore));
   try {
     // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
     if (!IsCopyFolder(files, folder) && !store::Utf8(folder.filename()).starts_with(kCopyPrefix)) {

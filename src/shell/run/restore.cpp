@@ -59,16 +59,16 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
   return lines;
 }
 
+std::filesystem::path FolderNamed(std::filesystem::path given) {
+  while (given.has_relative_path() && (!given.has_filename() || given.filename() == ".")) given = given.parent_path();
+  return given;
+}
+
 RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& givenFolder, bool force) {
   RestoreResult result;
   // "copy/." or "copy/" name the copy too; its 6.xx folder is the one above it, never the copy itself,
-  // which would be read and written back into at once. Only the trailing "." and separators go: a lexical
-  // clean-up of the whole path would fold the two leading backslashes of a server's share or of the long
-  // form ("\\?\C:\...") into one on Windows.
-  std::filesystem::path copyFolder = givenFolder;
-  while (copyFolder.has_relative_path() && (!copyFolder.has_filename() || copyFolder.filename() == ".")) {
-    copyFolder = copyFolder.parent_path();
-  }
+  // which would be read and written back into at once.
+  const std::filesystem::path copyFolder = FolderNamed(givenFolder);
   auto refuse = [&](std::string why) {
     result.lines.push_back(std::move(why));
     result.lines.push_back("Nothing was restored.");

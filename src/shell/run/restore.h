@@ -24,6 +24,11 @@ struct RestoreResult {
 
 RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path& copyFolder, bool force);
 
+// The folder a path names, as the user may type it: "copy/" and "copy/." name "copy". Only trailing "."
+// and separators go: a lexical clean-up of the whole path would fold the two leading backslashes of a
+// server's share or of the long form ("\\?\C:\...") into one on Windows.
+std::filesystem::path FolderNamed(std::filesystem::path given);
+
 // The copies in a 6.xx folder, one line each: folder, program, time made, whether the run completed.
 std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesystem::path& folder);
 
