@@ -75,15 +75,11 @@ class Checker {
     if (!folders) return;
     if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
     // Every table would fail on its own; the one cause is said alone.
-    const auto columnsOf = [this](const AdsConnection& c) {
-      return [this, &c](std::string_view file) { return ColumnsOnDisk(c, file, files_); };
-    };
-    if (auto swapped = SwappedFoldersNote(plan_, columnsOf(from_), columnsOf(to_))) {
+    if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_))) {
       report_.stops.push_back(std::move(*swapped));
       return;
     }
-    const ReleaseVerdict release =
-        ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files_); });
+    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
     if (release.Other() && !release.ownFits) {
       // The tables' own problems stop the run; this says why they have them.
       report_.stops.push_back(OtherReleaseNote(release));

@@ -134,8 +134,7 @@ bool Conversion::OpenCheckFailed() {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathFrom);
     view_.Detail(e.what());
-    const ReleaseVerdict release =
-        ReleaseOf(plan_, [this](std::string_view file) { return ColumnsOnDisk(from_, file, Files()); });
+    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, Files()));
     if (release.Other()) view_.Detail(OtherReleaseNote(release));
     failed = true;
   }
@@ -148,10 +147,9 @@ bool Conversion::OpenCheckFailed() {
     failed = true;
   }
   if (failed) {
-    const auto columnsOf = [this](const AdsConnection& c) {
-      return [this, &c](std::string_view file) { return ColumnsOnDisk(c, file, Files()); };
-    };
-    if (auto swapped = SwappedFoldersNote(plan_, columnsOf(from_), columnsOf(to_))) view_.Detail(*swapped);
+    if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, Files()), ColumnsIn(to_, Files()))) {
+      view_.Detail(*swapped);
+    }
   }
   return failed;
 }

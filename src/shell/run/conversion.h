@@ -26,9 +26,9 @@ namespace shell {
 // like a failed open check, it leaves both connections disconnected and the next run starts afresh.
 enum class RunOutcome { kCompleted, kOpenCheckFailed, kOpeningFailed, kFailed };
 
-// The columns a table of the connection's folder holds, or nullopt when it cannot be read.
-std::optional<std::vector<std::string>> ColumnsOnDisk(const AdsConnection& connection, std::string_view file,
-                                                      store::FileSystem& files);
+// The columns each table of the connection's folder holds, read as the release rule reads them.
+// The connection and the file system must outlive the function.
+ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files);
 
 // The standard error report's text: a full stop is added when the message's last character has a
 // character code above that of '.'.

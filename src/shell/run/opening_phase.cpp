@@ -25,22 +25,23 @@ class OpeningRefusal : public std::runtime_error {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> ColumnsOnDisk(const AdsConnection& connection, std::string_view file,
-                                                      store::FileSystem& files) {
-  try {
-    const auto table = store::Table::Open(store::PathFromUtf8(connection.ConnectPath()), file,
-                                          store::OpenMode::kShared, file, files);
-    std::vector<std::string> names;
-    for (const store::ColumnInfo& c : table->columns()) names.push_back(c.name);
-    return names;
-  } catch (const std::exception&) {
-    return std::nullopt;  // the table's own opening tells why
-  }
+ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files) {
+  return [&connection, &files](std::string_view file) -> std::optional<std::vector<std::string>> {
+    try {
+      const auto table = store::Table::Open(store::PathFromUtf8(connection.ConnectPath()), file,
+                                            store::OpenMode::kShared, file, files);
+      std::vector<std::string> names;
+      for (const store::ColumnInfo& c : table->columns()) names.push_back(c.name);
+      return names;
+    } catch (const std::exception&) {
+      return std::nullopt;  // the table's own opening tells why
+    }
+  };
 }
 
 bool Conversion::OpeningPhaseFailed() {
   store::FileSystem& files = Files();
-  const ReleaseVerdict release = ReleaseOf(plan_, [&](std::string_view file) { return ColumnsOnDisk(from_, file, files); });
+  const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files));
   bool refusedForRelease = false;
   try {
     if (IsRunCopy(files, store::PathFromUtf8(to_.ConnectPath()))) {
