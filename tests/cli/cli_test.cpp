@@ -280,6 +280,8 @@ TEST_F(CommandLine, UsageErrorsSayWhatToTypeAndExitWithTwo) {
                       example},
       {{"--from", f, "--check", "stray"}, "unexpected argument stray: options start with --, and each folder goes "
                                           "after its option, as in " + example},
+      {{"--from", f, "--", t}, "unexpected argument --: options start with --, and each folder goes after its "
+                               "option, as in " + example},
       {{"--to", t}, "--from is missing: give the folder of the old release's tables, and the 6.xx data folder with "
                     "--to, as in upgradetiny " + example},
       {{"--settings", ini.string()}, "--from is missing: give the folder of the old release's tables, and the 6.xx "

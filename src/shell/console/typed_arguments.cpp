@@ -153,7 +153,7 @@ void RefuseUnclearArguments(const CLI::App& app, const std::vector<std::string>&
         Refuse(Printable(arg) + " is no option here: options start with --, as in " + meant->name);
       }
     }
-    if (lastValue) {
+    if (lastValue && !LooksLikeOption(arg)) {
       // The words up to the next option were meant as one folder with the value before them.
       std::string folder = lastValue->second;
       std::string rest;
