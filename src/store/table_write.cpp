@@ -49,7 +49,8 @@ void Table::Impl::RequireWritable(const char* what) const {
 }
 
 // An index file the store does not keep in step would give the application stale keys: it is moved aside
-// once, before the first change, so the application rebuilds it.
+// once, before the first change, so that nothing reads them. Rebuilding the indexes is left to the
+// application's own reindexing.
 void Table::Impl::BeforeRecordsChange() {
   if (indexChecked) return;
   for (const auto& from : IndexFiles()) {

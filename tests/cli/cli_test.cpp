@@ -245,23 +245,69 @@ TEST_F(CommandLine, WhatComesFromAFileCannotDriveTheTerminal) {
   EXPECT_NE(r.err.find("new\\x1B[2J"), std::string::npos) << r.err;
 }
 
-TEST_F(CommandLine, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> cases{
-      {"--bogus"},
-      {"--to", to.string()},
-      {"--from"},
-      {"--from", from.string(), "stray"},
-      {"--settings", ini.string()},
-      {"--from", "", "--to", to.string()},
-      {"--from", from.string(), "--to", ""},
+// A line that cannot be meant as typed is refused before anything is opened, in words that say which
+// option and what it needs, and how the line should have been typed.
+TEST_F(CommandLine, UsageErrorsSayWhatToTypeAndExitWithTwo) {
+  const std::string f = from.string();
+  const std::string t = to.string();
+  const std::string example = "--from /srv/quarrowt/data --to /srv/quarrow6/data";
+  const std::string restoreAlone = "--restore goes alone: it takes no --from, --to, --check or --verify";
+  const struct {
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"--bogus"}, "there is no option --bogus"},
+      {{"--form", f, "--to", t}, "there is no option --form (did you mean --from?)"},
+      {{"--FROM", f}, "there is no option --FROM (did you mean --from?)"},
+      {{"-from", f, "--to", t}, "-from is no option: options start with --, as in --from"},
+      {{"/from", f, "/to", t}, "/from is no option here: options start with --, as in --from"},
+      {{"--from", f, "/check"}, "/check is no option here: options start with --, as in --check"},
+      {{"--from"}, "--from needs the folder of the old release's tables, as in --from /srv/quarrowt/data (a folder "
+                   "with blanks must be in double quotes)"},
+      {{"--from", "--to", t}, "--from needs the folder of the old release's tables, as in --from /srv/quarrowt/data "
+                              "(a folder with blanks must be in double quotes)"},
+      {{"--from", f, "--to"}, "--to needs the 6.xx data folder, as in --to /srv/quarrow6/data (a folder with "
+                              "blanks must be in double quotes)"},
+      {{"--restore"}, "--restore needs a copy's folder (before-...), or the 6.xx data folder to list its copies, as "
+                      "in --restore /srv/quarrow6/data (a folder with blanks must be in double quotes)"},
+      {{"--from", f, "--settings"}, "--settings needs an ads.ini file (a folder with blanks must be in double quotes)"},
+      {{"--from", f, "--to", "a", "--to", "b c"}, "--to is given twice (a and \"b c\"): give it once"},
+      {{"--from", "/srv/Program", "Files/Quarrow", "5", "--to", t},
+       "--from /srv/Program is followed by Files/Quarrow 5, which is no option: a folder with blanks must be in "
+       "double quotes, as in --from \"/srv/Program Files/Quarrow 5\""},
+      {{"--check=yes", "--from", f}, "--check takes no value (it was given as --check=yes)"},
+      {{"stray"}, "unexpected argument stray: options start with --, and each folder goes after its option, as in " +
+                      example},
+      {{"--from", f, "--check", "stray"}, "unexpected argument stray: options start with --, and each folder goes "
+                                          "after its option, as in " + example},
+      {{"--from", f, "--", t}, "unexpected argument --: options start with --, and each folder goes after its "
+                               "option, as in " + example},
+      {{"--to", t}, "--from is missing: give the folder of the old release's tables, and the 6.xx data folder with "
+                    "--to, as in upgradetiny " + example},
+      {{"--settings", ini.string()}, "--from is missing: give the folder of the old release's tables, and the 6.xx "
+                                     "data folder with --to, as in upgradetiny " + example},
+      {{"--check", "--verify", "--from", f, "--to", t},
+       "--check and --verify go one at a time: --check before the conversion, --verify after it"},
+      {{"--restore", t, "--check"}, restoreAlone},
+      {{"--restore", t, "--verify"}, restoreAlone},
+      {{"--restore", t, "--from", f}, restoreAlone},
+      {{"--to", t, "--restore", t}, restoreAlone},
+      {{"--force", "--from", f, "--to", t}, "--force goes with --restore only"},
+      {{"--from", "", "--to", t}, "--from names no folder (it is empty)"},
+      {{"--from", f, "--to", ""}, "--to names no folder (it is empty)"},
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(args.front());
-    const Result r = Probe(args);
+  tiny::MakeTables(from, to, {"ann"});
+  const auto before = FolderBytes(to);
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " [" + arg + "]";
+    SCOPED_TRACE(line);
+    const Result r = Probe(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("Try 'upgradetiny --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "upgradetiny: " + c.reason + "\nTry 'upgradetiny --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(FolderBytes(to), before);
 }
 
 // On Linux the window is a module beside the program, loaded only to open the window: a program copied
@@ -338,7 +384,9 @@ TEST_F(CommandLine, WithoutADisplayTheWindowSaysHowToConvertWithoutOne) {
 TEST_F(CommandLine, HelpAndVersion) {
   const Result help = Probe({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* text : {"Tiny Conversion Program", "--from <DIR>", "--to <DIR>", "--settings <FILE>", "--check"}) {
+  for (const char* text : {"Tiny Conversion Program", "--from <DIR>", "--to <DIR>", "--settings <FILE>", "--check",
+                           "a folder with blanks must be in double quotes",
+                           "\n  upgradetiny --check --from /srv/quarrowt/data --to /srv/quarrow6/data\n"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text << "\n" << help.out;
   }
   EXPECT_EQ(help.out.find("screenshot"), std::string::npos);

@@ -36,8 +36,8 @@ struct Result {
   std::string err;
 };
 
-// Runs upgrade5x with `out` as its standard output (-1: closed) and its error stream captured.
-Result RunUpgrade5x(const std::vector<std::string>& args, int out) {
+// Runs upgrade5x with `out` as its standard output (-1: closed) and its error stream captured, or closed.
+Result RunUpgrade5x(const std::vector<std::string>& args, int out, bool errClosed = false) {
   const std::string program = Upgrade5x();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -51,7 +51,11 @@ Result RunUpgrade5x(const std::vector<std::string>& args, int out) {
   } else {
     posix_spawn_file_actions_adddup2(&actions, out, 1);
   }
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  if (errClosed) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  }
   posix_spawn_file_actions_addclose(&actions, err[0]);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -130,6 +134,17 @@ TEST(LostOutput, TheRunCompletesAndExitsThree) {
     if (failedOut >= 0) ::close(failedOut);
     EXPECT_EQ(failed.status, 1) << failed.err;
   }
+
+  // A standard error closed before the start (2>&-): the messages a run could have needed would be lost,
+  // so a completed run and a clean check exit 3 too, with nothing to say it on.
+  const int null2 = ::open("/dev/null", O_WRONLY);
+  const fs::path to = root / "no error stream";
+  tools::MakeV6Folder(to);
+  EXPECT_EQ(RunUpgrade5x({"--from", from.string(), "--to", to.string()}, null2, true).status, 3);
+  EXPECT_EQ(FolderBytes(to), converted);
+  EXPECT_EQ(RunUpgrade5x({"--check", "--from", from.string(), "--to", to.string()}, null2, true).status, 3);
+  EXPECT_EQ(RunUpgrade5x({"--from", from.string(), "--to", (root / "nowhere").string()}, null2, true).status, 1);
+  ::close(null2);
 }
 
 }  // namespace

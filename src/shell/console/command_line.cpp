@@ -14,13 +14,23 @@
 #include "shell/run/printable.h"
 #include "shell/run/restore.h"
 #include "shell/setting/setting_note.h"
+#include "shell/window_form.h"
 #include "shell/console/source_version.h"
+#include "shell/console/typed_arguments.h"
 #include "shell/run/verify.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
+
+// The folders the window starts with on Windows, where most users are; elsewhere folders of that shape.
+ExampleFolders Examples(const plans::Plan& plan) {
+  if constexpr (std::filesystem::path::preferred_separator == L'\\') {
+    return {std::string(plan.window.pathFromInitial), std::string(kPathToInitial)};
+  }
+  return {"/srv/quarrow" + std::string(1, plan.release.front()) + "/data", "/srv/quarrow6/data"};
+}
 
 // One description of the options serves parsing and the help text.
 void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
@@ -54,8 +64,16 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.add_flag("--force", options.force,
                "With --restore: restore even when a 6.xx file changed after the run (that work is lost).");
   app.add_option("--screenshot", options.screenshot, "Save a picture of the window to FILE.")->group("");
-  app.allow_extras();
   app.allow_windows_style_options(false);
+  const std::string program(plan.program);
+  const ExampleFolders examples = Examples(plan);
+  const std::string folders = " --from " + TypedArgument(examples.from) + " --to " + TypedArgument(examples.to);
+  app.footer("Examples, in the order of use (a folder with blanks must be in double quotes):\n"
+             "  " + program + " --check" + folders + "\n"
+             "  " + program + folders + "\n"
+             "  " + program + " --verify" + folders + "\n"
+             "To list the copies of the 6.xx files the runs made (give one of them to --restore to put it back):\n"
+             "  " + program + " --restore " + TypedArgument(examples.to) + "\n");
 }
 
 int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
@@ -111,17 +129,8 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
   view.Finish();
   const bool completed = outcome == RunOutcome::kCompleted && closed;
   if (completed) {
-    // A folder name with a blank in it is quoted, so the line can be given to the shell as it stands. A
-    // backslash before the closing quote would escape it (a Windows command line and a POSIX shell alike),
-    // so the backslashes a quoted folder ends in are doubled: "C:\old data\\" reads back as C:\old data\.
-    auto argument = [](const std::string& path) {
-      const std::string shown = Printable(path);
-      if (shown.find_first_of(" \t") == std::string::npos && !shown.empty()) return shown;
-      const std::size_t trailing = shown.size() - (shown.find_last_not_of('\\') + 1);
-      return "\"" + shown + std::string(trailing, '\\') + "\"";
-    };
     std::fprintf(terminal.out, "To prove every record arrived: %s --verify --from %s --to %s\n",
-                 std::string(plan.program).c_str(), argument(from.path).c_str(), argument(to.path).c_str());
+                 std::string(plan.program).c_str(), TypedArgument(from.path).c_str(), TypedArgument(to.path).c_str());
   }
   return completed ? kExitCompleted : kExitFailed;
 }
@@ -136,12 +145,12 @@ ProgramOptions ParseArguments(const plans::Plan& plan, const std::vector<std::st
   for (std::string& arg : reversed) {
     if (arg == "/?") arg = "--help";  // what a Windows user types first
   }
+  RefuseUnclearArguments(app, args, Examples(plan));
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& e) {
-    throw UsageError(e.what());
+    throw UsageError(e.what());  // not met: every line CLI11 refuses was refused above, in plainer words
   }
-  options.unexpected = app.remaining();
   return options;
 }
 
@@ -234,11 +243,6 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
     std::fprintf(terminal.out, "%s\n", VersionLine(plan.program).c_str());
     return kExitCompleted;
   }
-  if (!options.unexpected.empty()) {
-    const std::string& first = options.unexpected.front();
-    return ReportUsageError(plan, (first.starts_with("-") ? "unknown option '" : "unexpected argument '") + first + "'",
-                            terminal.err);
-  }
   if (options.restore) {
     if (options.from || options.to || options.check || options.verify) {
       return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to, --check or --verify", terminal.err);
@@ -246,8 +250,18 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
     return RestoreOnTerminal(options, terminal);
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
-  if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
-  if (options.check && options.verify) return ReportUsageError(plan, "--check and --verify go one at a time", terminal.err);
+  if (options.check && options.verify) {
+    return ReportUsageError(plan, "--check and --verify go one at a time: --check before the conversion, --verify after it",
+                            terminal.err);
+  }
+  if (!options.from) {
+    const ExampleFolders examples = Examples(plan);
+    return ReportUsageError(plan,
+                            "--from is missing: give the folder of the old release's tables, and the 6.xx data "
+                            "folder with --to, as in " + std::string(plan.program) + " --from " +
+                                TypedArgument(examples.from) + " --to " + TypedArgument(examples.to),
+                            terminal.err);
+  }
   if (options.from->empty()) return ReportUsageError(plan, "--from names no folder (it is empty)", terminal.err);
   RunFolder to;
   if (options.to) {

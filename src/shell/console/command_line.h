@@ -48,7 +48,6 @@ struct ProgramOptions {
   bool force = false;                  // restore even over work done since the run
   bool help = false;
   bool version = false;
-  std::vector<std::string> unexpected;  // arguments that are no option
 };
 
 // A command line that cannot be understood; what() is the reason, without the program name.
