@@ -576,6 +576,48 @@ TEST_F(VerifyTest, MovedFieldsAreComparedAsTheTextRulesCompareThem) {
   }
 }
 
+// Where a bulk copy joins two layouts, the store copies the columns by name and the comparison compares their
+// values: a double one unit in its last place off is a difference.
+TEST_F(VerifyTest, ABulkCopyByNameComparesEveryDigit) {
+  const fs::path old = root / "old", fresh = root / "new";
+  fs::create_directories(old);
+  fs::create_directories(fresh);
+  using T = store::AdtType;
+  const std::vector<store::ColumnSpec> from = {{"Name", T::kCharacter, 10}, {"Amount", T::kDouble}};
+  const std::vector<store::ColumnSpec> to = {{"Amount", T::kDouble}, {"Name", T::kCharacter, 12}, {"Extra", T::kInteger}};
+  store::Table::Create(old / "pair.ADT", from);
+  store::Table::Create(fresh / "pair.ADT", to);
+  {
+    auto source = store::Table::Open(old, "pair.ADT", store::OpenMode::kExclusive, "test");
+    for (int i = 1; i <= 3; ++i) {
+      source->StartNew();
+      source->SetText(0, "name " + std::to_string(i));
+      source->SetDouble(1, 12.0 + i / 10.0);
+      source->Post();
+    }
+    source->Close();
+    auto copy = store::Table::Open(old, "pair.ADT", store::OpenMode::kShared, "test");
+    auto destination = store::Table::Open(fresh, "pair.ADT", store::OpenMode::kExclusive, "test");
+    ASSERT_FALSE(destination->TakesRecordsWhole(*copy));
+    destination->AppendAllFrom(*copy);
+    destination->Close();
+  }
+  static constexpr plans::TableComponent kFrom{"FromPair", plans::Side::kSource, "pair.ADT", {}};
+  static constexpr plans::TableComponent kTo{"ToPair", plans::Side::kDestination, "pair.ADT", {}};
+  static constexpr plans::Step kSteps[] = {{&kFrom, &kTo, plans::StepKind::kBulkCopy, {}, "Pair File Converted", 50}};
+  plans::Plan plan = plans::Plan5x();
+  plan.steps = kSteps;
+  EXPECT_EQ(LastLine(PrintedReport(plan, old, fresh, true)), "every table verified");
+
+  ChangeField(fresh, "pair.ADT", 2, [](const store::ColumnInfo& c, std::string_view) { return c.name == "Amount"; },
+              [](std::string& f) { SetDouble(f, std::nextafter(DoubleIn(f), 100.0)); });
+  const std::string report = PrintedReport(plan, old, fresh, true);
+  EXPECT_NE(report.find("'Amount': 1 difference\n      record 2: expected '=12.2', found '=12.200000000000001'\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastLine(report), "1 difference") << report;
+}
+
 TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   const plans::Plan& plan = plans::Plan5x();
   Converted(plan, root / "old", root / "new");

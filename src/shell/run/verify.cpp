@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -239,7 +239,7 @@ class Verifier {
       }
     };
     // Builds the record; false (the record buffer dropped) when a value is refused.
-    auto build = [&](const std::function<std::size_t()>& assign, std::uint64_t record, std::size_t& cuts) {
+    auto build = [&](auto&& assign, std::uint64_t record, std::size_t& cuts) {
       try {
         cuts = assign();
       } catch (const std::exception&) {
@@ -354,9 +354,10 @@ class Verifier {
       case store::TypeFamily::kText: out.append(t.GetText(col)); return;
       case store::TypeFamily::kWhole: out.append(std::to_string(t.GetInteger(col))); return;
       case store::TypeFamily::kFloating: {
+        // The shortest text that reads back as the same double: every bit shows.
         char text[40];
-        std::snprintf(text, sizeof text, "%.17g", t.GetDouble(col));
-        out.append(text);
+        const auto end = std::to_chars(text, text + sizeof text, t.GetDouble(col)).ptr;
+        out.append(text, end);
         return;
       }
       case store::TypeFamily::kDate: FormatDate(t.GetDate(col), out); return;
