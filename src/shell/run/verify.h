@@ -78,9 +78,8 @@ struct VerifyReport {
 };
 
 // Never throws for what it finds in the folders: every failure becomes part of the report.
-// A column the run fills by a byte move is first compared as bytes (what the move stores against what the
-// field holds) and read as text only where they differ; `byteMoves` false reads every column as text, the
-// reference the byte comparison answers to (for tests).
+// A record copy's records are built as the run builds them, with its byte moves; `byteMoves` false builds
+// them by the text rules alone, the reference the moves answer to (for tests): the reports are the same.
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
                            store::FileSystem* files = nullptr, bool byteMoves = true);
 
