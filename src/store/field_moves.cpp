@@ -45,10 +45,8 @@ FieldMoves::FieldMoves(FieldMoves&& other) noexcept
       doubles_(std::move(other.doubles_)),
       dates_(std::move(other.dates_)),
       startParts_(std::move(other.startParts_)),
-      written_(std::move(other.written_)),
       keptStart_(std::exchange(other.keptStart_, false)),
-      refused_(std::move(other.refused_)),
-      scratch_(std::move(other.scratch_)) {}
+      refused_(std::move(other.refused_)) {}
 
 FieldMoves::~FieldMoves() { ForgetStartingRecord(); }
 
@@ -132,13 +130,6 @@ void FieldMoves::Seal() {
     at = std::max(at, end);
   }
   keep(at, destination_.header.recordLength);
-  for (const auto& [from, end] : written) {
-    if (!written_.empty() && from <= written_.back().second) {
-      written_.back().second = std::max(written_.back().second, end);
-    } else {
-      written_.emplace_back(from, end);
-    }
-  }
 }
 
 void FieldMoves::KeepStartingRecord() {
@@ -234,23 +225,10 @@ void FieldMoves::Check(std::vector<int>& refused, std::vector<int>& cut) const {
   CutIn(in, cut);
 }
 
-void FieldMoves::Compare(std::vector<int>& differ, std::vector<int>& refused, std::vector<int>& cut) {
-  const std::byte* const held = destination_.CurrentRecord().data();
-  scratch_.resize(destination_.header.recordLength);
-  std::byte* const out = scratch_.data();
-  Run(out, refused);
-  CutIn(source_.CurrentRecord().data(), cut);
-  differ.clear();
-  // Most records hold every moved field as the moves store it: one comparison per stretch the moves
-  // write, and the fields one by one only where a stretch differs.
-  const bool same = std::all_of(written_.begin(), written_.end(), [&](const auto& part) {
-    return std::memcmp(out + part.first, held + part.first, part.second - part.first) == 0;
-  });
-  if (same) return;
-  for (const Step& s : steps_) {
-    if (std::memcmp(out + s.to, held + s.to, s.toLength) == 0) continue;
-    if (std::find(refused.begin(), refused.end(), s.tag) == refused.end()) differ.push_back(s.tag);
-  }
+std::size_t FieldMoves::Build(std::vector<int>& refused) {
+  Table::Impl& to = destination_;
+  to.StartNewRecord(&startParts_);
+  return Run(to.record.data(), refused);
 }
 
 std::size_t FieldMoves::Run(std::byte* const out, std::vector<int>& refused) const {

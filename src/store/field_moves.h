@@ -17,8 +17,8 @@
 // another way (the field may hold the source's bytes by then). Adjacent fields of equal widths in both
 // records are copied as one block and then fixed where they lie. Blobs never move here.
 //
-// Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at, or Compare,
-// for a record already stored).
+// Usage: Add every move, Seal, then CopyRecords (or Check, for a record that is only looked at, or Build,
+// for a record set beside one already stored).
 // REQUIRES: both tables stay open, and the destination is not the source, for as long as the object lives.
 
 #include <array>
@@ -107,13 +107,12 @@ class FieldMoves {
   // For a caller that only asks whether the record would convert (the shell's check).
   void Check(std::vector<int>& refused, std::vector<int>& cut) const;
 
-  // What the moves would store from the source's current record, set against the destination's current
-  // record, writing into neither table (the moves fill a scratch record): `differ` the tags of the fields
-  // whose bytes would differ, `refused` as for Finish (those fields are not compared: the caller stores
-  // them another way), `cut` as for Check; each in the order added, cleared first.
-  // For a caller that proves a table holds what a copy of the source stores (the shell's --verify).
-  // REQUIRES: both tables stand on a record.
-  void Compare(std::vector<int>& differ, std::vector<int>& refused, std::vector<int>& cut);
+  // What CopyRecords builds of the source's current record before its Finish, left in the destination's
+  // record buffer and not stored: a new record (as StartNew) and every move; `refused` as for Finish.
+  // Returns how many texts the moves cut. Also on a destination opened kShared, for a caller that sets
+  // the record beside a stored one (the shell's --verify).
+  // REQUIRES: the source stands on a record.
+  std::size_t Build(std::vector<int>& refused);
 
  private:
   struct Field {  // a move's source and destination field
@@ -175,12 +174,8 @@ class FieldMoves {
   // The bytes of a new record no move writes (with short stretches between them), copied from the
   // starting record by CopyRecords instead of the whole record.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> startParts_;
-  // The destination bytes the moves write, as (offset, end), sorted and joined where they touch: what
-  // Compare sets side by side before it looks field by field.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> written_;
   bool keptStart_ = false;    // this object set the destination's starting record
   std::vector<int> refused_;  // per record of CopyRecords
-  std::vector<std::byte> scratch_;  // the record Compare fills
 };
 
 }  // namespace store

@@ -29,6 +29,7 @@ class MemoFile {
   const std::filesystem::path& path() const { return path_; }
   std::uint64_t size() const { return size_; }
   std::uint32_t blockSize() const { return blockSize_; }
+  std::uint32_t headerNextFree() const { return headerNextFree_; }  // as the header says on disk
   File& file() const { return *file_; }
 
   // Appends the blob's bytes to `out` (cleared first). `where` names the field for messages.

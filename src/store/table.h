@@ -11,7 +11,8 @@
 // Reading: First / Next / Eof walk the live records; deleted slots are skipped. Field getters read the
 //   current record; every getter REQUIRES !Eof() and a column index in range.
 // Writing (kExclusive only): StartNew() or EditFirst() fills the record buffer, Set*() change it, Post()
-//   appends it or rewrites the edited record. An AutoInc column of an appended record gets the header's
+//   appends it or rewrites the edited record. A table opened kShared may build a new record (StartNew,
+//   Set*, RecordBufferBytes, CancelEdit) to set beside a stored one, and never store it. An AutoInc column of an appended record gets the header's
 //   next value, which then advances. The record count in the header is advanced only after the record's
 //   bytes are written, so a table never claims records that are not on disk.
 // Every failure is a StoreError; its message never exceeds kMaxMessage characters.
@@ -199,7 +200,7 @@ class Table {
   // Blob content through the memo file; appends to `out` after clearing it.
   void GetBlob(int col, std::string& out) const;
 
-  // Record buffer (kExclusive only).
+  // Record buffer (kExclusive only, but for StartNew and what follows it short of Post: see above).
   void StartNew();   // every column NULL
   void EditFirst();  // the first live record; StartNew() when there is none
   void SetNull(int col);
@@ -259,6 +260,14 @@ class Table {
     std::uint32_t memoBlockSize = 0;
   };
   Footprint Files() const;
+  // The counters the store keeps in the headers, as the files hold them now (0 for a memo file the table
+  // does not have), for a proof of what a run left.
+  struct Counters {
+    std::uint32_t recordCount = 0;        // record slots, deleted ones included
+    std::uint32_t nextAutoInc = 0;        // 0 in a table without an autoincrement column
+    std::uint32_t memoNextFreeBlock = 0;
+  };
+  Counters HeaderCounters() const;
   // The files the open table holds, with their handles, for reading them whole while the table is held
   // (on Windows no other handle may read a table opened exclusively): the table file, then its memo file.
   struct HeldFile {

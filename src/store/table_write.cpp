@@ -88,6 +88,11 @@ Table::Footprint Table::Files() const {
   return f;
 }
 
+Table::Counters Table::HeaderCounters() const {
+  const Impl& t = *impl_;
+  return {t.header.recordCount, t.header.nextAutoInc, t.memo ? t.memo->headerNextFree() : 0};
+}
+
 std::size_t Table::BlobColumnCount() const { return impl_->blobColumns.size(); }
 
 std::vector<Table::HeldFile> Table::Held() const {
@@ -119,7 +124,7 @@ void Table::Impl::CheckMemoForAppend() const {
 }
 
 std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {
-  RequireWritable("be changed");
+  // No RequireWritable: a table open for reading builds new records to compare, and Post refuses them.
   if (edit == Edit::kNone) Fail(Kind::kUsage, std::string(setter) + " needs StartNew or EditFirst first");
   Field(col, types, setter);  // checks the column and its type
   const ColumnInfo& c = columns[static_cast<std::size_t>(col)];
@@ -248,10 +253,7 @@ void Table::Impl::StartNewRecord(const RecordParts* parts) {
   edit = Edit::kNew;
 }
 
-void Table::StartNew() {
-  impl_->RequireWritable("take new records");
-  impl_->StartNewRecord();
-}
+void Table::StartNew() { impl_->StartNewRecord(); }
 
 void Table::EditFirst() {
   Impl& t = *impl_;
@@ -396,7 +398,6 @@ void Table::CancelEdit() {
 
 std::span<std::byte> Table::RecordBufferBytes() {
   Impl& t = *impl_;
-  t.RequireWritable("be changed");
   if (t.edit == Impl::Edit::kNone) t.Fail(Kind::kUsage, "RecordBufferBytes needs StartNew or EditFirst first");
   return t.record;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -97,6 +98,57 @@ std::string ChangeText(const fs::path& dir, std::string_view file, std::uint64_t
   return column;
 }
 
+// Changes bytes of a table file in place: `at` gives the offset from the file's bytes, `change` the bytes.
+void PatchFile(const fs::path& dir, std::string_view file, const std::function<std::size_t(const std::string&)>& at,
+               std::size_t length, const std::function<void(std::string& bytes)>& change) {
+  const fs::path path = FileNamed(dir, file);
+  std::string bytes = FileBytes(path);
+  const std::size_t offset = at(bytes);
+  std::string part = bytes.substr(offset, length);
+  change(part);
+  bytes.replace(offset, length, part);
+  WriteBytes(path, bytes);
+}
+
+void SetU32(std::string& bytes, std::size_t at, std::uint32_t v, bool bigEndian = false) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + (bigEndian ? 3 - i : i)] = static_cast<char>(v >> (8 * i));
+}
+
+// The first field of a table, from record `from` on, that `fits` takes: (record, column).
+std::pair<std::uint64_t, store::ColumnInfo> FieldWhere(
+    const fs::path& dir, std::string_view file, std::uint64_t from,
+    const std::function<bool(const store::ColumnInfo&, std::string_view field)>& fits) {
+  auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test");
+  std::uint64_t record = 1;
+  for (table->First(); !table->Eof(); table->Next(), ++record) {
+    if (record < from) continue;
+    const std::span<const std::byte> bytes = table->RecordBytes();
+    for (const store::ColumnInfo& c : table->columns()) {
+      if (fits(c, {reinterpret_cast<const char*>(bytes.data()) + c.offset, c.length})) return {record, c};
+    }
+  }
+  ADD_FAILURE() << "no field of " << file << " fits";
+  return {};
+}
+
+// Changes the field `fits` finds first; returns the report's name for its column.
+std::string ChangeField(const fs::path& dir, std::string_view file, std::uint64_t from,
+                        const std::function<bool(const store::ColumnInfo&, std::string_view field)>& fits,
+                        const std::function<void(std::string& field)>& change, std::uint64_t* record = nullptr) {
+  const auto [at, column] = FieldWhere(dir, file, from, fits);
+  if (record != nullptr) *record = at;
+  PatchFile(dir, file, [&](const std::string& bytes) { return RecordAt(bytes, at) + column.offset; }, column.length, change);
+  return "'" + column.name + "': ";
+}
+
+double DoubleIn(std::string_view field) {
+  return store::coding::DoubleFromBits(store::coding::DecodeFixed64(std::as_bytes(std::span(field))));
+}
+void SetDouble(std::string& field, double v) {
+  store::coding::EncodeFixed64(std::as_writable_bytes(std::span(field)), store::coding::DoubleBits(v));
+}
+bool IsDouble(const store::ColumnInfo& c) { return c.type == store::AdtType::kDouble || c.type == store::AdtType::kCurDouble; }
+
 // The report as printed, with the moved columns compared as bytes first or every column read as text.
 std::string PrintedReport(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, bool byteMoves) {
   std::FILE* out = std::tmpfile();
@@ -117,10 +169,13 @@ class VerifyTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root); }
 
   // A generated old folder of the plan's release converted into a 6.xx folder that held records before.
-  void Converted(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, std::uint64_t seed = 4) {
+  // `prepare` changes the old folder before the run.
+  void Converted(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, std::uint64_t seed = 4,
+                 std::uint64_t bills = 30, const std::function<void(const fs::path&)>& prepare = {}) {
     const auto release = tools::ParseRelease(std::string_view(plan.program).substr(7));
     ASSERT_TRUE(release.has_value()) << plan.program;
-    tools::GenerateSample(old, {.release = *release, .bills = 30, .seed = seed});
+    tools::GenerateSample(old, {.release = *release, .bills = bills, .seed = seed});
+    if (prepare) prepare(old);
     tools::MakeV6Folder(fresh);
     FillWithOldRecords(fresh, 2);
     const Printed run = CommandLine(plan, {"--from", old.string(), "--to", fresh.string()});
@@ -171,7 +226,21 @@ std::pair<std::string, std::string> ConstantTextColumn(const plans::Plan& plan) 
 TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   const plans::Plan& plan = plans::Plan5x();
   const fs::path old = root / "old", pristine = root / "converted";
-  Converted(plan, old, pristine);
+  // More than 1 000 bills, a second control record with a logo of its own, and the first bill's numbers 0.0.
+  Converted(plan, old, pristine, 4, 1010, [](const fs::path& folder) {
+    auto control = store::Table::Open(folder, "ctrl.ADT", store::OpenMode::kExclusive, "test");
+    control->StartNew();
+    control->SetBlob(control->FindColumn("CoLogo"), std::string(100, 'L') + "a second logo");
+    control->Post();
+    control->Close();
+    auto bills = store::Table::Open(folder, "BOLH.ADT", store::OpenMode::kExclusive, "test");
+    bills->EditFirst();
+    for (std::size_t i = 0; i < bills->columns().size(); ++i) {
+      if (IsDouble(bills->columns()[i])) bills->SetDouble(static_cast<int>(i), 0.0);
+    }
+    bills->Post();
+    bills->Close();
+  });
   std::uint64_t detailLines = 0;
   {
     auto table = store::Table::Open(pristine, "BOLD.ADT", store::OpenMode::kShared, "test");
@@ -183,8 +252,9 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   struct Case {
     std::string name;
     std::string component;  // the 6.xx table the report must name
-    std::function<std::string(const fs::path&)> tamper;  // returns the column the report must name
-    std::uint64_t record;   // the record it must name
+    // Returns what the report must name: a column's name, "the record count", or the line's beginning.
+    std::function<std::string(const fs::path&)> tamper;
+    std::uint64_t record;   // the record it must name (0: none, or a field found by its content)
     std::string problem;    // what else the table's lines must say
   };
   const std::vector<Case> cases = {
@@ -229,6 +299,137 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("CoLogo");
        },
        1, ": 1 difference in"},
+      {"the next autoincrement number set back to 1", "ToBOLD",
+       [](const fs::path& d) {
+         PatchFile(d, "BOLD.ADT", [](const std::string&) { return 80; }, 4, [](std::string& b) { SetU32(b, 0, 1); });
+         return std::string("    the header's next autoincrement number: ");
+       },
+       0, "the 6.xx application would hand out the numbers 1 to " + std::to_string(detailLines) + " again"},
+      {"the next autoincrement number moved on by 5", "ToBOLD",
+       [](const fs::path& d) {
+         PatchFile(d, "BOLD.ADT", [](const std::string&) { return 80; }, 4,
+                   [](std::string& b) { SetU32(b, 0, U32(b, 0) + 5); });
+         return std::string("    the header's next autoincrement number: ");
+       },
+       0, "expected " + std::to_string(detailLines + 1) + ", found " + std::to_string(detailLines + 6)},
+      {"the memo file's next free block set back into the blocks in use", "toctrl",
+       [](const fs::path& d) {
+         // The first blob starts at block 1024 / 8.
+         PatchFile(d, "ctrl.ADM", [](const std::string&) { return 0; }, 4, [](std::string& b) { SetU32(b, 0, 130, true); });
+         return std::string("    the memo file's next free block: ");
+       },
+       0, "the next blob the 6.xx application stores would overwrite the blob of record 1"},
+      {"a NULL text stored as blanks", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 1,
+             [](const store::ColumnInfo& c, std::string_view f) {
+               return c.type == store::AdtType::kCharacter && f.find_first_not_of('\0') == std::string_view::npos;
+             },
+             [](std::string& f) { f.assign(f.size(), ' '); });
+       },
+       0, "stored bytes differ from byte 0 of"},
+      {"trailing blanks stored as NULs", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 1,
+             [](const store::ColumnInfo& c, std::string_view f) {
+               return c.type == store::AdtType::kCharacter && f.front() != '\0' && f.back() == ' ';
+             },
+             [](std::string& f) {
+               for (std::size_t i = f.size(); i > 0 && f[i - 1] == ' '; --i) f[i - 1] = '\0';
+             });
+       },
+       0, "stored bytes differ from byte"},
+      {"a record prefix byte set to 7", "ToBOLH",
+       [](const fs::path& d) {
+         PatchFile(d, "BOLH.ADT", [](const std::string& b) { return RecordAt(b, 4) + 1; }, 1, [](std::string& b) { b[0] = 7; });
+         return std::string("    the record prefix: ");
+       },
+       4, "stored bytes differ from byte 1 of 5: expected 04 [00 00 00 00], found 04 [07 00 00 00]"},
+      {"a double off by its last bit", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 1, [](const store::ColumnInfo& c, std::string_view f) { return IsDouble(c) && DoubleIn(f) > 1; },
+             [](std::string& f) { f[0] = static_cast<char>(f[0] ^ 1); });
+       },
+       0, "stored bytes differ from byte 0 of 8"},
+      {"a double off in its 16th digit", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 1, [](const store::ColumnInfo& c, std::string_view f) { return IsDouble(c) && DoubleIn(f) > 1; },
+             [](std::string& f) {
+               const double v = DoubleIn(f);
+               SetDouble(f, v + std::pow(10.0, std::floor(std::log10(v)) - 15));
+             });
+       },
+       0, "stored bytes differ from byte"},
+      {"0.0 stored as -0.0", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 1,
+             [](const store::ColumnInfo& c, std::string_view f) {
+               return IsDouble(c) && f.find_first_not_of('\0') == std::string_view::npos;
+             },
+             [](std::string& f) { SetDouble(f, -0.0); });
+       },
+       0, "stored bytes differ from byte 7 of 8: expected ... 00 00 [00], found ... 00 00 [80]"},
+      {"a blob's length", "toctrl",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "ctrl.ADT", 1, [](const store::ColumnInfo& c, std::string_view) { return c.name == "CoLogo"; },
+             [](std::string& f) { f[4] = static_cast<char>(f[4] - 1); });
+       },
+       1, "stored bytes differ from byte 4 of 9"},
+      {"a memo block shared by two records", "toctrl",
+       [](const fs::path& d) {
+         const auto [record, logo] =
+             FieldWhere(d, "ctrl.ADT", 1, [](const store::ColumnInfo& c, std::string_view) { return c.name == "CoLogo"; });
+         const fs::path path = FileNamed(d, "ctrl.ADT");
+         std::string bytes = FileBytes(path);
+         bytes.replace(RecordAt(bytes, 2) + logo.offset, 4, bytes.substr(RecordAt(bytes, 1) + logo.offset, 4));
+         WriteBytes(path, bytes);
+         return std::string("    memo block");
+       },
+       0, "two records share these blocks"},
+      {"the header's record count", "ToBOLH",
+       [](const fs::path& d) {
+         PatchFile(d, "BOLH.ADT", [](const std::string&) { return 24; }, 4, [](std::string& b) { SetU32(b, 0, U32(b, 0) - 1); });
+         return std::string("    the header's record count: ");
+       },
+       0, "the 6.xx application would not see the last 1 record"},
+      {"a table's last column", "ToBOLD",
+       [](const fs::path& d) {
+         std::string last;
+         {
+           auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kShared, "test");
+           last = table->columns().back().name;
+         }
+         return ChangeField(
+             d, "BOLD.ADT", 2, [&](const store::ColumnInfo& c, std::string_view) { return c.name == last; },
+             [](std::string& f) { f[0] = f[0] == 'T' ? 'F' : f[0] == 'F' ? 'T' : static_cast<char>(f[0] ^ 1); });
+       },
+       2, ": 1 difference in"},
+      {"a record past the 1000th", "ToBOLH", [](const fs::path& d) { return ChangeText(d, "BOLH.ADT", 1005); }, 1005,
+       ": 1 difference in"},
+      {"a record removed from a bulk-copied table", "toclas",
+       [](const fs::path& d) {
+         const fs::path path = FileNamed(d, "clas.ADT");
+         std::string bytes = FileBytes(path);
+         const std::uint32_t count = U32(bytes, 24);
+         SetU32(bytes, 24, count - 1);
+         bytes.resize(RecordAt(bytes, count));
+         WriteBytes(path, bytes);
+         return std::string("the record count");
+       },
+       0, "    the header's record count: 1 difference"},
+      {"a logical", "ToBOLH",
+       [](const fs::path& d) {
+         return ChangeField(
+             d, "BOLH.ADT", 3, [](const store::ColumnInfo& c, std::string_view) { return c.type == store::AdtType::kLogical; },
+             [](std::string& f) { f[0] = f[0] == 'T' ? 'F' : 'T'; });
+       },
+       3, ": 1 difference in"},
       {"a table replaced by an older one", "ToBOLH",
        [](const fs::path& d) {
          for (const auto& entry : fs::directory_iterator(d)) {
@@ -251,7 +452,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
     const fs::path fresh = root / "tampered";
     fs::remove_all(fresh);
     fs::copy(pristine, fresh, fs::copy_options::recursive);
-    const std::string column = c.tamper(fresh);
+    const std::string named = c.tamper(fresh);
     const auto before = ReadFolder(fresh);
     const Printed verified = Verify(plan, old, fresh);
     EXPECT_EQ(verified.status, 1) << verified.out;
@@ -264,9 +465,13 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
       }
     }
     const std::string block = TableBlock(verified.out, component);
-    EXPECT_NE(block.find(column == "the record count" ? "    the record count: " : "'" + column + "': "), std::string::npos)
-        << verified.out;
-    EXPECT_NE(block.find("      record " + std::to_string(c.record) + ": expected"), std::string::npos) << verified.out;
+    const std::string needle = named == "the record count"                        ? "    the record count: "
+                               : named.starts_with("'") || named.starts_with("    ") ? named
+                                                                                      : "'" + named + "': ";
+    EXPECT_NE(block.find(needle), std::string::npos) << verified.out;
+    if (c.record != 0) {
+      EXPECT_NE(block.find("      record " + std::to_string(c.record) + ": expected"), std::string::npos) << verified.out;
+    }
     EXPECT_NE(block.find(c.problem), std::string::npos) << verified.out;
     // Every other table still verifies.
     std::size_t verifiedTables = 0;
@@ -312,10 +517,10 @@ std::pair<std::string, store::ColumnInfo> MovedField(const plans::Plan& plan, co
   return {};
 }
 
-// Where the run moves bytes, the comparison sets bytes side by side and reads the field as text only when
-// they differ: a field of each kind of move a plan makes (no old layout holds a logical) changed to another
-// value is found and printed as the text rules print it, and one changed to other bytes of the same value
-// is no difference, as with the text rules.
+// Records are built as the run builds them, with its byte moves or (the reference) by the text rules alone,
+// and set beside the stored ones byte for byte: a field of each kind of move a plan makes (no old layout
+// holds a logical) changed to another value, or to other bytes of the same value, is found and printed
+// alike both ways, with its value as text.
 TEST_F(VerifyTest, MovedFieldsAreComparedAsTheTextRulesCompareThem) {
   const plans::Plan& plan = plans::Plan5x();
   const fs::path old = root / "old", pristine = root / "converted";
@@ -329,28 +534,25 @@ TEST_F(VerifyTest, MovedFieldsAreComparedAsTheTextRulesCompareThem) {
     Move move;
     std::function<bool(std::string_view field)> fits;
     std::function<void(std::string& field)> change;
-    bool differs;
   };
   const std::vector<Case> cases = {
-      {"a text", Move::kText, any, [](std::string& f) { f[0] = f[0] == '#' ? '%' : '#'; }, true},
+      {"a text", Move::kText, any, [](std::string& f) { f[0] = f[0] == '#' ? '%' : '#'; }},
       {"a text padded with NULs instead of blanks", Move::kText, [](std::string_view f) { return f.back() == ' '; },
-       [](std::string& f) { f.back() = '\0'; }, false},
+       [](std::string& f) { f.back() = '\0'; }},
       {"a whole number", Move::kBytes, any,
-       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }, true},
+       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }},
       {"a whole number widened to a double", Move::kWholeToDouble, any,
        [&](std::string& f) {
          const double v = coding::DoubleFromBits(coding::DecodeFixed64(bytesOf(f)));
          coding::EncodeFixed64(bytesOf(f), coding::DoubleBits(v + 1));
-       },
-       true},
+       }},
       {"a double", Move::kDouble, any,
        [&](std::string& f) {
          const double v = coding::DoubleFromBits(coding::DecodeFixed64(bytesOf(f)));
          coding::EncodeFixed64(bytesOf(f), coding::DoubleBits(v + 0.25));
-       },
-       true},
+       }},
       {"a date", Move::kDate, any,
-       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }, true},
+       [&](std::string& f) { coding::EncodeFixed32(bytesOf(f), coding::DecodeFixed32(bytesOf(f)) + 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,14 +570,52 @@ TEST_F(VerifyTest, MovedFieldsAreComparedAsTheTextRulesCompareThem) {
 
     const std::string byBytes = PrintedReport(plan, old, fresh, true);
     EXPECT_EQ(byBytes, PrintedReport(plan, old, fresh, false));
-    if (c.differs) {
-      EXPECT_NE(byBytes.find("'" + column.name + "': 1 difference\n      record 2: expected '"), std::string::npos)
-          << byBytes;
-      EXPECT_EQ(LastLine(byBytes), "1 difference") << byBytes;
-    } else {
-      EXPECT_EQ(LastLine(byBytes), "every table verified") << byBytes;
-    }
+    EXPECT_NE(byBytes.find("'" + column.name + "': 1 difference\n      record 2: expected '"), std::string::npos)
+        << byBytes;
+    EXPECT_EQ(LastLine(byBytes), "1 difference") << byBytes;
   }
+}
+
+// Where a bulk copy joins two layouts, the store copies the columns by name and the comparison compares their
+// values: a double one unit in its last place off is a difference.
+TEST_F(VerifyTest, ABulkCopyByNameComparesEveryDigit) {
+  const fs::path old = root / "old", fresh = root / "new";
+  fs::create_directories(old);
+  fs::create_directories(fresh);
+  using T = store::AdtType;
+  const std::vector<store::ColumnSpec> from = {{"Name", T::kCharacter, 10}, {"Amount", T::kDouble}};
+  const std::vector<store::ColumnSpec> to = {{"Amount", T::kDouble}, {"Name", T::kCharacter, 12}, {"Extra", T::kInteger}};
+  store::Table::Create(old / "pair.ADT", from);
+  store::Table::Create(fresh / "pair.ADT", to);
+  {
+    auto source = store::Table::Open(old, "pair.ADT", store::OpenMode::kExclusive, "test");
+    for (int i = 1; i <= 3; ++i) {
+      source->StartNew();
+      source->SetText(0, "name " + std::to_string(i));
+      source->SetDouble(1, 12.0 + i / 10.0);
+      source->Post();
+    }
+    source->Close();
+    auto copy = store::Table::Open(old, "pair.ADT", store::OpenMode::kShared, "test");
+    auto destination = store::Table::Open(fresh, "pair.ADT", store::OpenMode::kExclusive, "test");
+    ASSERT_FALSE(destination->TakesRecordsWhole(*copy));
+    destination->AppendAllFrom(*copy);
+    destination->Close();
+  }
+  static constexpr plans::TableComponent kFrom{"FromPair", plans::Side::kSource, "pair.ADT", {}};
+  static constexpr plans::TableComponent kTo{"ToPair", plans::Side::kDestination, "pair.ADT", {}};
+  static constexpr plans::Step kSteps[] = {{&kFrom, &kTo, plans::StepKind::kBulkCopy, {}, "Pair File Converted", 50}};
+  plans::Plan plan = plans::Plan5x();
+  plan.steps = kSteps;
+  EXPECT_EQ(LastLine(PrintedReport(plan, old, fresh, true)), "every table verified");
+
+  ChangeField(fresh, "pair.ADT", 2, [](const store::ColumnInfo& c, std::string_view) { return c.name == "Amount"; },
+              [](std::string& f) { SetDouble(f, std::nextafter(DoubleIn(f), 100.0)); });
+  const std::string report = PrintedReport(plan, old, fresh, true);
+  EXPECT_NE(report.find("'Amount': 1 difference\n      record 2: expected '=12.2', found '=12.200000000000001'\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastLine(report), "1 difference") << report;
 }
 
 TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {

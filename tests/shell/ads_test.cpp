@@ -370,7 +370,10 @@ TEST_F(AdsTest, SourceTablesAreNeverWritten) {
   AdsTable source(src, from_);
   source.Open();
   EXPECT_EQ(FailureOf([&] { source.Zap(); }).rfind("FromS: ", 0), 0u);
-  EXPECT_EQ(FailureOf([&] { source.Append(); }).rfind("FromS: ", 0), 0u);
+  EXPECT_EQ(FailureOf([&] { source.Edit(); }).rfind("FromS: ", 0), 0u);
+  // A record may be built (--verify sets it beside a stored one), never stored.
+  source.Append();
+  EXPECT_EQ(FailureOf([&] { source.Post(); }).rfind("FromS: ", 0), 0u);
 }
 
 TEST_F(AdsTest, ClosedTableRefusesWork) {

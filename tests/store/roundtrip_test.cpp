@@ -269,7 +269,11 @@ TEST_F(StoreRoundTrip, SharedOpenNeverWritesAndRefusesChanges) {
   {
     auto t = Open(OpenMode::kShared);
     Csv(*t);
-    EXPECT_THROW(t->StartNew(), store::StoreError);
+    // A record may be built, to be set beside a stored one, but never stored.
+    t->StartNew();
+    t->SetInteger(t->FindColumn("Count"), 7);
+    EXPECT_THROW(t->Post(), store::StoreError);
+    EXPECT_THROW(t->EditFirst(), store::StoreError);
     EXPECT_THROW(t->Zap(), store::StoreError);
     t->Flush();
   }

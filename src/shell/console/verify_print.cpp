@@ -33,16 +33,22 @@ void PrintTable(const TableVerdict& t, std::FILE* out) {
   for (const ColumnDifferences& d : t.differences) {
     std::fprintf(out, "    %s: %llu %s\n", Printable(d.column).c_str(), U(d.count), d.count == 1 ? "difference" : "differences");
     for (const VerifyExample& e : d.examples) {
-      std::fprintf(out, "      record %llu: expected '%s', found '%s'\n", U(e.record),
-                   Printable(e.expected, kShownValueLength).c_str(), Printable(e.found, kShownValueLength).c_str());
+      const std::string expected = Printable(e.expected, kShownValueLength), found = Printable(e.found, kShownValueLength);
+      if (e.record == 0) {
+        std::fprintf(out, "      expected %s, found %s\n", expected.c_str(), found.c_str());
+      } else {
+        std::fprintf(out, "      record %llu: expected '%s', found '%s'\n", U(e.record), expected.c_str(), found.c_str());
+      }
+      if (!e.bytes.empty()) std::fprintf(out, "        %s\n", e.bytes.c_str());
     }
+    if (!d.consequence.empty()) std::fprintf(out, "      %s\n", Printable(d.consequence).c_str());
     if (d.count > d.examples.size()) std::fprintf(out, "      ... and %llu more\n", U(d.count - d.examples.size()));
   }
   if (t.kind == plans::StepKind::kSingleRecordUpdate) {
     std::string names;
     for (const std::string& name : t.checkedColumns) names += (names.empty() ? "" : ", ") + Printable(name);
-    std::fprintf(out, "    the first record's columns the run sets were checked (what the others held before the run "
-                      "cannot be known): %s\n",
+    std::fprintf(out, "    the first record was checked as the run's assignments leave it (what the others held before "
+                      "the run cannot be known); the columns the run sets: %s\n",
                  names.empty() ? "none" : names.c_str());
   }
   for (const CutTexts& c : t.cut) {

@@ -268,6 +268,22 @@ void AdsTable::Zap() {
   table_->Zap();
 }
 
+std::size_t AdsTable::BuildRecord(store::FieldMoves& moves,
+                                  const std::function<void(const std::vector<int>& refused)>& finish,
+                                  bool finishOnlyRefused) {
+  RequireOpen();
+  editing_ = true;
+  pendingCuts_ = 0;
+  const std::size_t cut = moves.Build(refused_);
+  if (!finishOnlyRefused || !refused_.empty()) finish(refused_);
+  return cut + pendingCuts_;
+}
+
+store::Table& AdsTable::Stored() const {
+  RequireOpen();
+  return *table_;
+}
+
 void AdsTable::Append() {
   RequireOpen();
   table_->StartNew();

@@ -146,6 +146,16 @@ class AdsTable {
   void CopyRecords(store::FieldMoves& moves, std::uint64_t limit,
                    const std::function<void(const std::vector<int>& refused)>& finish, bool finishOnlyRefused,
                    std::uint64_t& copied);
+  // What CopyRecords builds of the source's current record before storing it, left in the record buffer
+  // and not stored (Cancel drops it; a table open for reading builds one too): the moves, then `finish` as
+  // CopyRecords calls it. Returns the texts cut to fit in it. Throws as `finish` does.
+  std::size_t BuildRecord(store::FieldMoves& moves, const std::function<void(const std::vector<int>& refused)>& finish,
+                          bool finishOnlyRefused);
+  // Texts cut to fit in the record being built (Append or Edit to Post).
+  std::uint64_t CutsInRecord() const { return pendingCuts_; }
+  // The open table as the store holds it, for --verify, which sets the bytes of the records it builds
+  // beside the stored ones. REQUIRES: the table is open.
+  store::Table& Stored() const;
 
  private:
   const plans::TableComponent& component_;
@@ -161,6 +171,7 @@ class AdsTable {
   bool editing_ = false;           // a record buffer is being built (Append/Edit until Post)
   std::uint64_t textsCut_ = 0;
   std::uint64_t pendingCuts_ = 0;  // in the record being built
+  std::vector<int> refused_;       // BuildRecord's, per record
 };
 
 // Every way the table on disk departs from the component's layout, each as the message opening it would

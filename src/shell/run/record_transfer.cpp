@@ -127,6 +127,15 @@ void RecordTransfer::Finish(const std::vector<int>& refused) {
   for (; r < refused.size(); ++r) ByTextRules(assignments_[static_cast<std::size_t>(refused[r])]);
 }
 
+std::size_t RecordTransfer::BuildRecord() {
+  if (moves_) {
+    return destination_.BuildRecord(*moves_, [this](const std::vector<int>& refused) { Finish(refused); },
+                                    textRules_.empty());
+  }
+  Build();
+  return destination_.CutsInRecord();
+}
+
 void RecordTransfer::Copy(std::uint64_t limit, std::uint64_t& copied) {
   if (moves_) {
     // Without columns of its own to assign, Finish has work only where the moves refused a value.

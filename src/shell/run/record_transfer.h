@@ -59,6 +59,12 @@ class RecordTransfer {
   // per record stored, also when something throws (the record being built is then not stored).
   void Copy(std::uint64_t limit, std::uint64_t& copied);
 
+  // Builds the record Copy would store for the source's current record and leaves it in the destination's
+  // record buffer, unstored, the source not moved (--verify sets it beside the stored record; what the store
+  // adds when it stores a record, the flag, the autoincrement number and the blobs' places, is not in it).
+  // Throws as Copy would. Returns the texts cut to fit in it.
+  std::size_t BuildRecord();
+
   // How many assignments skip the text rules (for tests).
   std::size_t CompiledCount() const;
 

@@ -1,6 +1,8 @@
 #include "shell/run/verify.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -12,10 +14,15 @@
 #include "shell/run/printable.h"
 #include "shell/run/record_transfer.h"
 #include "shell/run/run_detail.h"
+#include "shell/run/verify_counters.h"
+#include "store/memo_format.h"
+#include "store/table_format.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
+
+constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
 
 std::string Why(const store::StoreError& e) {
   switch (e.kind()) {
@@ -32,16 +39,25 @@ class Differences {
   explicit Differences(TableVerdict& verdict) : verdict_(verdict) {}
 
   // `key` tells the columns apart within the table (a column number; 0 for the record count).
-  void Add(int key, const std::string& label, std::uint64_t record, std::string_view expected, std::string_view found) {
+  void Add(int key, const std::string& label, std::uint64_t record, std::string_view expected, std::string_view found,
+           std::string bytes = {}) {
     auto at = std::find(keys_.begin(), keys_.end(), key);
     if (at == keys_.end()) {
       keys_.push_back(key);
-      verdict_.differences.push_back({label, 0, {}});
+      verdict_.differences.push_back({label, 0, {}, {}});
       at = keys_.end() - 1;
     }
     ColumnDifferences& d = verdict_.differences[static_cast<std::size_t>(at - keys_.begin())];
     ++d.count;
-    if (d.examples.size() < kVerifyExamples) d.examples.push_back({record, std::string(expected), std::string(found)});
+    if (d.examples.size() < kVerifyExamples) {
+      d.examples.push_back({record, std::string(expected), std::string(found), std::move(bytes)});
+    }
+  }
+  // Counters of the headers, each its own entry after the columns.
+  void AddCounters(const std::vector<CounterDifference>& counters) {
+    for (const CounterDifference& c : counters) {
+      verdict_.differences.push_back({c.what, 1, {{0, c.expected, c.found, {}}}, c.consequence});
+    }
   }
 
  private:
@@ -131,93 +147,107 @@ class Verifier {
     }
     Differences differences(verdict);
     std::vector<std::uint64_t> cut(assignments_.size(), 0);
-    std::string expected, found, name;
-
-    // One record of each side, column by column; `all` also compares the columns nothing is assigned to.
-    // What an assignment gives one record's column; `all` also numbers autoincrement columns.
-    auto evaluate = [&](std::size_t index, std::uint64_t record, bool all, std::string& out, bool& cutHere) {
-      cutHere = false;
-      const Evaluation e = Evaluate(assignments_[index], source, destination, value_);
-      if (e.outcome == Evaluation::kRefused) {
-        out = "(refused: " + e.refusal + ")";
-        return true;
-      }
-      e.ReadBack(out);
-      if (e.value.kind == FieldValue::kIgnored) {
-        if (!all) return false;  // an edited record keeps its number
-        out = std::to_string(record);
-      }
-      cutHere = e.cut;
-      return true;
-    };
-    // A constant gives every record the same: worked out once.
-    struct Constant {
-      std::string text;
-      bool cut = false;
-    };
-    std::vector<std::optional<Constant>> constants(assignments_.size());
-    for (std::size_t i = 0; i < assignments_.size(); ++i) {
-      const plans::AssignRun::Kind kind = assignments_[i].kind;
-      Constant c;
-      if ((kind == plans::AssignRun::kText || kind == plans::AssignRun::kLogical) && evaluate(i, 1, true, c.text, c.cut)) {
-        constants[i] = std::move(c);
+    store::Table& stored = destination.Stored();
+    const bool copy = step.kind == plans::StepKind::kRecordCopy;
+    StoredCounters counters(stored, copy);
+    std::vector<int> blobColumns;  // destination column numbers
+    for (int n = 1; n <= destination.ColumnCount(); ++n) {
+      if (store::FamilyOf(stored.columns()[static_cast<std::size_t>(n - 1)].type) == store::TypeFamily::kBlob) {
+        blobColumns.push_back(n);
       }
     }
+    std::string expectedText, foundText, content;
 
-    // Where the run moves bytes (record_transfer.h), they store what the text rules store, so a field that
-    // holds the bytes the move would store reads as the text rules give it: only the rest, and a field whose
-    // bytes differ or whose value the move refuses, take the text rules here, and so the reports' examples
-    // are theirs.
-    enum Route : std::uint8_t { kTextRules, kMoved, kMovedCut, kTextRulesThisRecord };
-    std::vector<Route> route(assignments_.size(), kTextRules);
-    std::optional<store::FieldMoves> moves;
-    if (byteMoves_ && step.kind == plans::StepKind::kRecordCopy) {
-      const std::vector<Bypass::Kind> kinds = PlanMoves(assignments_, source, destination, moves);
-      for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i] == Bypass::kMove) route[i] = kMoved;
-      }
-    }
-    std::vector<int> differTags, refusedTags, cutTags;
-
-    auto compare = [&](std::uint64_t record, bool all) {
-      if (moves) {
-        moves->Compare(differTags, refusedTags, cutTags);
-        for (const int tag : differTags) route[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
-        for (const int tag : refusedTags) route[static_cast<std::size_t>(tag)] = kTextRulesThisRecord;
-        for (const int tag : cutTags) {
-          Route& r = route[static_cast<std::size_t>(tag)];
-          if (r == kMoved) r = kMovedCut;
+    // What the run gives column `n` of the `record`-th record, as text.
+    auto expectedAsText = [&](int n, std::uint64_t record, std::string& out) {
+      out.clear();
+      const AdsTable::Binding* b = destination.FindBinding(n);
+      const int index = byColumn[static_cast<std::size_t>(n - 1)];
+      if (b == nullptr) return;
+      if (index >= 0) {
+        const Evaluation e = Evaluate(assignments_[static_cast<std::size_t>(index)], source, destination, value_);
+        if (e.outcome == Evaluation::kRefused) {
+          out = "(refused: " + e.refusal + ")";
+          return;
         }
+        e.ReadBack(out);
+        if (e.value.kind != FieldValue::kIgnored) return;
+      } else if (b->write) {
+        return;
+      }
+      // The store numbers an autoincrement column as it appends the records, after the emptying.
+      out = copy ? std::to_string(record) : std::string();
+    };
+    auto storedAsText = [&](int n, std::string& out) {
+      out.clear();
+      if (destination.FindBinding(n) == nullptr) return;
+      if (store::FamilyOf(stored.columns()[static_cast<std::size_t>(n - 1)].type) == store::TypeFamily::kBlob &&
+          !counters.Readable(PointerIn(stored.RecordBytes(), stored.columns()[static_cast<std::size_t>(n - 1)]))) {
+        out = "(outside the memo file)";
+        return;
+      }
+      destination.ReadText(n, out);
+    };
+    // The record built by the run's rules (`expected_`) set beside the record stored, field by field.
+    auto compareRecord = [&](std::uint64_t record) {
+      const std::span<const std::byte> held = stored.RecordBytes();
+      if (std::equal(expected_.begin(), expected_.end(), held.begin(), held.end())) return;
+      const std::span<const std::byte> built(expected_);
+      if (!std::equal(built.begin(), built.begin() + kPrefix, held.begin())) {
+        differences.Add(-1, "the record prefix", record, "", "", ByteRun("stored bytes", built.first(kPrefix), held.first(kPrefix)));
       }
       for (int n = 1; n <= destination.ColumnCount(); ++n) {
-        const AdsTable::Binding* b = destination.FindBinding(n);
-        if (b == nullptr) continue;
-        const int index = byColumn[static_cast<std::size_t>(n - 1)];
-        if (index < 0 && !all) continue;
-        if (index >= 0 && route[static_cast<std::size_t>(index)] != kTextRules) {
-          const Route r = std::exchange(route[static_cast<std::size_t>(index)], kMoved);
-          if (r == kMovedCut) ++cut[static_cast<std::size_t>(index)];
-          if (r != kTextRulesThisRecord) continue;
-        }
-        bool cutHere = false;
-        const std::string* want = &expected;
-        if (index < 0) {
-          expected.clear();
-          // The store numbers an autoincrement column as it appends the records, after the emptying.
-          if (!b->write) expected = std::to_string(record);
-        } else if (const std::optional<Constant>& c = constants[static_cast<std::size_t>(index)]) {
-          want = &c->text;
-          cutHere = c->cut;
-        } else if (!evaluate(static_cast<std::size_t>(index), record, all, expected, cutHere)) {
-          continue;
-        }
-        if (cutHere) ++cut[static_cast<std::size_t>(index)];
-        destination.ReadText(n, found);
-        if (*want != found) {
-          name = "destination column " + ColumnLabel(destination, n);
-          differences.Add(n, name, record, *want, found);
-        }
+        const store::ColumnInfo& c = stored.columns()[static_cast<std::size_t>(n - 1)];
+        const auto want = built.subspan(c.offset, c.length), got = held.subspan(c.offset, c.length);
+        if (std::equal(want.begin(), want.end(), got.begin())) continue;
+        expectedAsText(n, record, expectedText);
+        storedAsText(n, foundText);
+        differences.Add(n, "destination column " + ColumnLabel(destination, n), record, expectedText, foundText,
+                        ByteRun("stored bytes", want, got));
       }
+    };
+    // A blob column: its content against what the run gives it, where the pointer is the one expected (one
+    // that is not is a difference of the record's bytes, and what it points to tells nothing more).
+    auto compareBlob = [&](int n, std::uint64_t record, std::string_view want) {
+      const store::ColumnInfo& c = stored.columns()[static_cast<std::size_t>(n - 1)];
+      const std::span<const std::byte> held = stored.RecordBytes().subspan(c.offset, store::memo::kPointerSize);
+      if (want.empty() || !std::equal(held.begin(), held.end(), expected_.begin() + c.offset)) return;
+      if (!counters.Readable(PointerIn(stored.RecordBytes(), c))) return;  // the counters tell
+      stored.GetBlob(n - 1, content);
+      if (content == want) return;
+      differences.Add(n, "destination column " + ColumnLabel(destination, n), record, want, content,
+                      ByteRun("the blob's bytes", std::as_bytes(std::span(want)), std::as_bytes(std::span(content))));
+    };
+    // Where the run's rules refuse a value, the run stops: the stored record cannot be what it makes.
+    auto refusals = [&](std::uint64_t record) {
+      bool any = false;
+      for (std::size_t i = 0; i < assignments_.size(); ++i) {
+        const Evaluation e = Evaluate(assignments_[i], source, destination, value_);
+        if (e.outcome != Evaluation::kRefused) continue;
+        any = true;
+        storedAsText(assignments_[i].destination, foundText);
+        differences.Add(assignments_[i].destination, ToLabel(assignments_[i], destination), record,
+                        "(refused: " + e.refusal + ")", foundText);
+      }
+      return any;
+    };
+    auto countCuts = [&] {
+      for (std::size_t i = 0; i < assignments_.size(); ++i) {
+        const AdsTable::Binding* b = destination.FindBinding(assignments_[i].destination);
+        if (b == nullptr || b->parseAs != layouts::FieldType::ftString) continue;
+        if (Evaluate(assignments_[i], source, destination, value_).cut) ++cut[i];
+      }
+    };
+    // Builds the record; false (the record buffer dropped) when a value is refused.
+    auto build = [&](auto&& assign, std::uint64_t record, std::size_t& cuts) {
+      try {
+        cuts = assign();
+      } catch (const std::exception&) {
+        destination.Cancel();
+        if (!refusals(record)) throw;
+        return false;
+      }
+      return true;
     };
 
     if (step.kind == plans::StepKind::kSingleRecordUpdate) {
@@ -228,23 +258,82 @@ class Verifier {
         if (b->write) verdict.checkedColumns.emplace_back(b->column->name);
       }
       if (destination.Eof()) {
-        name = "the record count";
-        differences.Add(0, name, 1, "1 record", "0 records");
+        differences.Add(0, "the record count", 1, "1 record", "0 records");
       } else {
-        compare(1, false);
+        // The run edits the record as it stands: the same assignments over a copy of it.
+        const std::span<const std::byte> held = stored.RecordBytes();
+        expected_.assign(held.begin(), held.end());
+        std::size_t cuts = 0;
+        const bool built = build(
+            [&] {
+              destination.Append();
+              std::ranges::copy(expected_, stored.RecordBufferBytes().begin());
+              for (const Assignment& a : assignments_) AssignByTextRules(a, source, destination, value_);
+              return static_cast<std::size_t>(destination.CutsInRecord());
+            },
+            1, cuts);
+        if (built) {
+          const std::span<const std::byte> buffer = stored.RecordBufferBytes();
+          expected_.assign(buffer.begin(), buffer.end());
+          destination.Cancel();
+          // A blob set anew lands where the memo file has room: its place is the counters' to prove.
+          for (const int n : blobColumns) {
+            const store::ColumnInfo& c = stored.columns()[static_cast<std::size_t>(n - 1)];
+            const std::span<const std::byte> now = stored.RecordBytes().subspan(c.offset, c.length);
+            std::ranges::copy(now, expected_.begin() + c.offset);
+            if (byColumn[static_cast<std::size_t>(n - 1)] >= 0) {
+              expectedAsText(n, 1, expectedText);
+              compareBlob(n, 1, expectedText);
+            }
+          }
+          compareRecord(1);
+          if (cuts != 0) countCuts();
+        }
         verdict.records = 1;
       }
+      std::uint64_t record = 0;
+      for (destination.First(); !destination.Eof(); destination.Next()) counters.Record(++record, stored.RecordBytes());
     } else {
+      RecordTransfer transfer(assignments_, source, destination, byteMoves_);
       std::uint64_t record = 0;
       source.First();
       destination.First();
-      for (; !source.Eof() && !destination.Eof(); source.Next(), destination.Next()) compare(++record, true);
+      for (; !source.Eof() && !destination.Eof(); source.Next(), destination.Next()) {
+        ++record;
+        std::size_t cuts = 0;
+        const bool built = build(
+            [&] {
+              const std::size_t n = transfer.BuildRecord();
+              stored.WholeCopyOf(stored.RecordBufferBytes(), static_cast<std::uint32_t>(record), expected_);
+              destination.Cancel();
+              return n;
+            },
+            record, cuts);
+        counters.Record(record, stored.RecordBytes());
+        for (const int n : blobColumns) {
+          const int index = byColumn[static_cast<std::size_t>(n - 1)];
+          std::uint32_t length = 0;
+          if (index >= 0) {
+            const Evaluation e = Evaluate(assignments_[static_cast<std::size_t>(index)], source, destination, value_);
+            if (e.outcome == Evaluation::kStores && e.value.kind == FieldValue::kBlob) {
+              length = static_cast<std::uint32_t>(e.value.text.size());
+              expectedText.assign(e.value.text);
+            }
+          }
+          const store::memo::BlobPointer p = counters.Place(length);
+          if (!built) continue;
+          p.EncodeTo(std::span(expected_).subspan(stored.columns()[static_cast<std::size_t>(n - 1)].offset));
+          if (length != 0) compareBlob(n, record, expectedText);
+        }
+        if (!built) continue;
+        compareRecord(record);
+        if (cuts != 0) countCuts();
+      }
       verdict.records = record;
       if (!source.Eof() || !destination.Eof()) {
         const std::uint64_t expectedCount = source.RecordCount(), foundCount = destination.RecordCount();
-        name = "the record count";
         // The first record one side has and the other has not.
-        differences.Add(0, name, record + 1, std::to_string(expectedCount) + " records",
+        differences.Add(0, "the record count", record + 1, std::to_string(expectedCount) + " records",
                         std::to_string(foundCount) + " records");
         verdict.differences.back().count = expectedCount > foundCount ? expectedCount - foundCount : foundCount - expectedCount;
         std::rotate(verdict.differences.begin(), verdict.differences.end() - 1, verdict.differences.end());
@@ -253,6 +342,7 @@ class Verifier {
     for (std::size_t i = 0; i < assignments_.size(); ++i) {
       if (cut[i] != 0) verdict.cut.push_back({ToLabel(assignments_[i], destination), cut[i]});
     }
+    differences.AddCounters(counters.Finish(copy ? source.RecordCount() : 0));
   }
 
   // The store's own reading of a column, for comparing columns copied by name between two layouts.
@@ -264,9 +354,10 @@ class Verifier {
       case store::TypeFamily::kText: out.append(t.GetText(col)); return;
       case store::TypeFamily::kWhole: out.append(std::to_string(t.GetInteger(col))); return;
       case store::TypeFamily::kFloating: {
+        // The shortest text that reads back as the same double: every bit shows.
         char text[40];
-        std::snprintf(text, sizeof text, "%.17g", t.GetDouble(col));
-        out.append(text);
+        const auto end = std::to_chars(text, text + sizeof text, t.GetDouble(col)).ptr;
+        out.append(text, end);
         return;
       }
       case store::TypeFamily::kDate: FormatDate(t.GetDate(col), out); return;
@@ -308,47 +399,72 @@ class Verifier {
       }
     }
     Differences differences(verdict);
-    std::string name, expected, found;
-    std::vector<std::byte> copy;
+    StoredCounters counters(*destination, true);
+    std::string expected, found;
     auto columnName = [&](std::size_t i) {
       return "destination column " + std::to_string(i + 1) + " '" + columns[i].name + "'";
     };
-    auto differ = [&](int key, std::uint64_t record) {
-      differences.Add(key, name, record, expected, found);
+    // The blob the store copies into column `i` is stored where the counters place it.
+    auto placeBlob = [&](std::size_t i, const std::string& content, std::span<std::byte> record) {
+      const store::memo::BlobPointer p = counters.Place(static_cast<std::uint32_t>(content.size()));
+      p.EncodeTo(record.subspan(columns[i].offset));
+    };
+    auto readBlob = [&](std::size_t i, std::string& out) {
+      out.clear();
+      if (!counters.Readable(PointerIn(destination->RecordBytes(), columns[i]))) {
+        out = "(outside the memo file)";
+        return;
+      }
+      StoredValue(*destination, static_cast<int>(i), out);
     };
     std::uint64_t record = 0;
     source->First();
     destination->First();
     for (; !source->Eof() && !destination->Eof(); source->Next(), destination->Next()) {
       ++record;
+      const std::span<const std::byte> held = destination->RecordBytes();
+      counters.Record(record, held);
       if (whole) {
-        destination->WholeCopyOf(source->RecordBytes(), static_cast<std::uint32_t>(record), copy);
-        const std::span<const std::byte> held = destination->RecordBytes();
-        // The record's prefix and each column's bytes; a blob by its content, not its place in the memo file.
-        if (!std::equal(copy.begin(), copy.begin() + 5, held.begin())) {
-          name = "the record prefix";
-          expected = HexOf(std::span(copy).first(5));
-          found = HexOf(held.first(5));
-          differ(-1, record);
+        destination->WholeCopyOf(source->RecordBytes(), static_cast<std::uint32_t>(record), expected_);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          if (store::FamilyOf(columns[i].type) != store::TypeFamily::kBlob) continue;
+          StoredValue(*source, static_cast<int>(i), expected);
+          if (!expected.empty()) expected.erase(0, 1);
+          placeBlob(i, expected, expected_);
+          const auto pointer = held.subspan(columns[i].offset, store::memo::kPointerSize);
+          if (expected.empty() || !std::equal(pointer.begin(), pointer.end(), expected_.begin() + columns[i].offset) ||
+              !counters.Readable(PointerIn(held, columns[i]))) {
+            continue;
+          }
+          destination->GetBlob(static_cast<int>(i), found);
+          if (found == expected) continue;
+          differences.Add(static_cast<int>(i + 1), columnName(i), record, expected, found,
+                          ByteRun("the blob's bytes", std::as_bytes(std::span(expected)), std::as_bytes(std::span(found))));
+        }
+        if (std::ranges::equal(expected_, held)) continue;
+        const std::span<const std::byte> copy(expected_);
+        if (!std::equal(copy.begin(), copy.begin() + kPrefix, held.begin())) {
+          differences.Add(-1, "the record prefix", record, "", "", ByteRun("stored bytes", copy.first(kPrefix), held.first(kPrefix)));
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
           const store::ColumnInfo& c = columns[i];
-          const bool blob = store::FamilyOf(c.type) == store::TypeFamily::kBlob;
-          if (blob) {
-            StoredValue(*source, static_cast<int>(i), expected);
-            StoredValue(*destination, static_cast<int>(i), found);
-          } else if (!std::equal(copy.begin() + c.offset, copy.begin() + c.offset + c.length, held.begin() + c.offset)) {
-            expected = HexOf(std::span(copy).subspan(c.offset, c.length));
-            found = HexOf(held.subspan(c.offset, c.length));
+          const auto want = copy.subspan(c.offset, c.length), got = held.subspan(c.offset, c.length);
+          if (std::ranges::equal(want, got)) continue;
+          if (c.type == store::AdtType::kAutoInc) {
+            expected = "=" + std::to_string(record);
           } else {
-            continue;
+            StoredValue(*source, static_cast<int>(i), expected);
           }
-          if (expected == found) continue;
-          name = columnName(i);
-          differ(static_cast<int>(i + 1), record);
+          if (store::FamilyOf(c.type) == store::TypeFamily::kBlob) {
+            readBlob(i, found);
+          } else {
+            StoredValue(*destination, static_cast<int>(i), found);
+          }
+          differences.Add(static_cast<int>(i + 1), columnName(i), record, expected, found, ByteRun("stored bytes", want, got));
         }
       } else {
         for (std::size_t i = 0; i < columns.size(); ++i) {
+          const bool blob = store::FamilyOf(columns[i].type) == store::TypeFamily::kBlob;
           if (columns[i].type == store::AdtType::kAutoInc) {
             expected = "=" + std::to_string(record);
           } else if (from[i] < 0) {
@@ -356,24 +472,63 @@ class Verifier {
           } else {
             StoredValue(*source, from[i], expected);
           }
-          StoredValue(*destination, static_cast<int>(i), found);
+          if (blob) {
+            // The pointer too: the place the store gives the blob.
+            std::array<std::byte, store::memo::kPointerSize> want{};
+            counters.Place(expected.empty() ? 0 : static_cast<std::uint32_t>(expected.size() - 1)).EncodeTo(want);
+            const auto got = held.subspan(columns[i].offset, want.size());
+            if (!std::ranges::equal(want, got)) {
+              readBlob(i, found);
+              differences.Add(static_cast<int>(i + 1), columnName(i), record, expected, found, ByteRun("stored bytes", want, got));
+              continue;
+            }
+            readBlob(i, found);
+          } else {
+            StoredValue(*destination, static_cast<int>(i), found);
+          }
           if (expected == found) continue;
-          name = columnName(i);
-          differ(static_cast<int>(i + 1), record);
+          differences.Add(static_cast<int>(i + 1), columnName(i), record, expected, found);
         }
       }
     }
     verdict.records = record;
     if (!source->Eof() || !destination->Eof()) {
       const std::uint64_t expectedCount = source->LiveRecordCount(), foundCount = destination->LiveRecordCount();
-      name = "the record count";
-      expected = std::to_string(expectedCount) + " records";
-      found = std::to_string(foundCount) + " records";
-      differ(0, record + 1);
+      differences.Add(0, "the record count", record + 1, std::to_string(expectedCount) + " records",
+                      std::to_string(foundCount) + " records");
       verdict.differences.back().count =
           expectedCount > foundCount ? expectedCount - foundCount : foundCount - expectedCount;
       std::rotate(verdict.differences.begin(), verdict.differences.end() - 1, verdict.differences.end());
     }
+    differences.AddCounters(counters.Finish(source->LiveRecordCount()));
+  }
+
+  static store::memo::BlobPointer PointerIn(std::span<const std::byte> record, const store::ColumnInfo& c) {
+    store::memo::BlobPointer p;
+    p.DecodeFrom(record.subspan(c.offset, store::memo::kPointerSize));
+    return p;
+  }
+
+  // "stored bytes differ from byte 12 of 40: expected ... 41 42 [20 20 ...] ..., found ... 41 42 [00 00 ...]
+  // ...": the bytes from two before the first that differs to eight from it, that one first in the brackets.
+  static std::string ByteRun(std::string_view what, std::span<const std::byte> expected, std::span<const std::byte> found) {
+    const std::size_t common = std::min(expected.size(), found.size());
+    const std::size_t first = static_cast<std::size_t>(
+        std::mismatch(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(common), found.begin()).first -
+        expected.begin());
+    const std::size_t from = first > 2 ? first - 2 : 0;
+    auto side = [&](std::span<const std::byte> bytes) {
+      const std::size_t to = std::min(bytes.size(), first + 8);
+      std::string text = from > 0 ? "... " : "";
+      text += HexOf(bytes.subspan(from, first - from));
+      if (first > from) text += ' ';
+      text += "[" + HexOf(bytes.subspan(first, to - first)) + "]";
+      if (to < bytes.size()) text += " ...";
+      return text;
+    };
+    std::string run = std::string(what) + " differ from byte " + std::to_string(first) + " of " + std::to_string(expected.size());
+    if (found.size() != expected.size()) run += " (found " + std::to_string(found.size()) + ")";
+    return run + ": expected " + side(expected) + ", found " + side(found);
   }
 
   static std::string HexOf(std::span<const std::byte> bytes) {
@@ -395,6 +550,7 @@ class Verifier {
   AdsConnection to_;
   std::vector<Assignment> assignments_;
   std::string value_;
+  std::vector<std::byte> expected_;  // the record the run's rules store, beside the one stored
 };
 
 }  // namespace

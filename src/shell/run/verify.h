@@ -2,17 +2,21 @@
 // The proof after a run: whether the 6.xx tables hold what a conversion of `from` makes of the old ones.
 //
 // It changes nothing: old tables are opened shared for reading, as the run does, and the 6.xx tables shared
-// and read-only too, released when it ends. It walks every step of the plan as the run would, through the
-// run's own evaluation of an assignment (evaluation.h), keeping only counts and the first few examples per
-// column, so memory stays flat whatever the tables hold:
-//   record copy          the same number of records in the same order; every destination column of every
-//                        record reads as the assignment gives it (a source value through the text rules, a
-//                        constant, no value where nothing is assigned, an autoincrement column numbered
-//                        from 1 as the records were appended), blobs byte for byte;
-//   bulk copy            every record byte for byte (record prefix included) and its blobs, or, where the
-//                        two layouts differ, every column as the store copies it by name;
-//   single-record update the first record's assigned columns only: what the rest held before the run cannot
-//                        be known afterwards, so the report names the columns checked.
+// and read-only too, released when it ends. It walks every step of the plan as the run would, keeping only
+// counts and the first few examples per column, so memory stays flat whatever the tables hold:
+//   record copy          the same number of records in the same order, and every record byte for byte as
+//                        the run stores it: the run's own record transfer (record_transfer.h) builds each
+//                        record, unstored, beside the stored one (the record prefix a writer gives, the
+//                        autoincrement numbered from 1 as the records were appended, each blob's pointer
+//                        where the store puts it); blobs byte for byte;
+//   bulk copy            every record byte for byte (record prefix and blob pointers included) and its
+//                        blobs, or, where the two layouts differ, every column as the store copies it by name;
+//   single-record update the first record as the run's assignments leave it; what the rest held before the
+//                        run cannot be known afterwards, so the report names the columns set.
+// Every table's headers as well (verify_counters.h): the record count, the next autoincrement number, the
+// memo file's next free block and length, and no two records' blobs in the same blocks.
+// A field that differs is named with its value as text and its bytes from the first that differs; a
+// counter with both values and what the 6.xx application would do with it.
 // Also reported, as what a run leaves behind by design: texts cut to fit their column and old columns no
 // 6.xx column takes.
 
@@ -30,16 +34,18 @@ namespace shell {
 inline constexpr std::size_t kVerifyExamples = 3;
 
 struct VerifyExample {
-  std::uint64_t record = 0;  // in natural order, from 1
+  std::uint64_t record = 0;  // in natural order, from 1; 0 for a counter of a header
   std::string expected;      // as read (not yet made printable)
   std::string found;
+  std::string bytes;         // where the field's stored bytes differ, from the first differing byte
 };
 
 // The records of one column that do not hold what the run makes of the old table.
 struct ColumnDifferences {
-  std::string column;  // "destination column 7 'NAME'", or "the record count"
+  std::string column;  // "destination column 7 'NAME'", "the record count", "the header's record count"
   std::uint64_t count = 0;
   std::vector<VerifyExample> examples;  // the first kVerifyExamples
+  std::string consequence;  // a counter: what the 6.xx application would do with what was found
 };
 
 struct CutTexts {
@@ -72,9 +78,8 @@ struct VerifyReport {
 };
 
 // Never throws for what it finds in the folders: every failure becomes part of the report.
-// A column the run fills by a byte move is first compared as bytes (what the move stores against what the
-// field holds) and read as text only where they differ; `byteMoves` false reads every column as text, the
-// reference the byte comparison answers to (for tests).
+// A record copy's records are built as the run builds them, with its byte moves; `byteMoves` false builds
+// them by the text rules alone, the reference the moves answer to (for tests): the reports are the same.
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
                            store::FileSystem* files = nullptr, bool byteMoves = true);
 
