@@ -1,4 +1,5 @@
-// The default FileSystem: POSIX files with advisory flock() locks. A kShared open is read-only and takes a
+// The default FileSystem: POSIX files with advisory locks of both kinds, flock() and an fcntl() record
+// lock of the open file description (OFD) over the whole file. A kShared open is read-only and takes a
 // shared lock; a kExclusive open is read-write and takes an exclusive lock. Locks are non-blocking: a table
 // that another process (or another open in this one) holds is refused at once as "in use".
 // Only regular files are tables: a path naming a pipe, a device or a folder is refused, and the open that
@@ -9,7 +10,10 @@
 // process with SIGXFSZ: the posix file system ignores that signal from its first use on.
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -145,6 +149,20 @@ std::unique_ptr<File> OpenLocked(const std::filesystem::path& path, int flags, O
   do {
     rc = ::flock(fd, lock);
   } while (rc != 0 && errno == EINTR);
+  // Other programs lock with fcntl or lockf as well (the table engine on Linux, a file server sharing the
+  // folder with Windows PCs): a record lock on the whole file, owned by this open and released only with
+  // it, sees theirs. A classic F_SETLK would be lost when any other descriptor of the file closes.
+  if (rc == 0) {
+    struct flock range {};
+    range.l_type = mode == OpenMode::kExclusive ? F_WRLCK : F_RDLCK;
+    range.l_whence = SEEK_SET;  // from byte 0, l_len 0: the whole file, however far it grows
+    do {
+      rc = ::fcntl(fd, F_OFD_SETLK, &range);
+    } while (rc != 0 && errno == EINTR);
+    // A file system that keeps no record locks says so; the flock above is then all there is.
+    if (rc != 0 && (errno == EINVAL || errno == ENOLCK || errno == EOPNOTSUPP)) rc = 0;
+    if (rc != 0 && errno == EACCES) errno = EWOULDBLOCK;
+  }
   if (rc != 0) {
     int error = errno;
     ::close(fd);
@@ -306,6 +324,72 @@ void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::remove(folder, ec);
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());
+}
+
+namespace {
+
+// The inode flags (chattr) of `path`, or 0 when they cannot be read: a file system without them, a file
+// this process may not open for reading (its other reasons show elsewhere).
+int InodeFlags(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  ::close(fd);
+  return flags;
+}
+
+// Whether the system lets this process rename or remove `file` out of `folder`, a folder with the sticky
+// bit: only the owner of the file or of the folder may, or a privileged process.
+bool StickyForbids(const struct stat& folder, const std::filesystem::path& file) {
+  if ((folder.st_mode & S_ISVTX) == 0 || ::geteuid() == 0) return false;
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return false;
+  return st.st_uid != ::geteuid() && folder.st_uid != ::geteuid();
+}
+
+}  // namespace
+
+std::optional<std::string> FileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::string what = "cannot rename '" + from.string() + "' to '" + to.string() + "': ";
+  const std::filesystem::path folder = from.parent_path().empty() ? std::filesystem::path(".") : from.parent_path();
+  // Write and search access to the folder; the system's answer includes a read-only file system and an
+  // immutable folder.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return what + OsReason(errno);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return what + OsReason(errno);
+  for (const std::filesystem::path& file : {from, to}) {
+    if (StickyForbids(st, file)) {
+      return what + OsReason(EPERM) + " (the folder lets only the owner of '" + file.string() + "' move it)";
+    }
+  }
+  constexpr int kFixed = FS_IMMUTABLE_FL | FS_APPEND_FL;
+  for (const std::filesystem::path& file : {from, to, folder}) {
+    const int flags = InodeFlags(file);
+    if ((flags & kFixed) != 0) {
+      return what + OsReason(EPERM) + " ('" + file.string() + "' is marked " +
+             ((flags & FS_IMMUTABLE_FL) != 0 ? "immutable" : "append-only") + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> FileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+  if (::faccessat(AT_FDCWD, where.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return "cannot create files in the folder '" + where.string() + "': " + OsReason(errno);
+  }
+  return std::nullopt;
+}
+
+FileSystem::Limits FileSystem::LimitsFor(const std::filesystem::path& folder) {
+  Limits limits;
+  struct rlimit size;
+  if (::getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY) limits.fileBytes = size.rlim_cur;
+  struct statvfs fs;
+  // A file system that reports no inodes at all (f_files 0) has no such limit.
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_files != 0) limits.freeEntries = fs.f_favail;
+  return limits;
 }
 
 FileSystem& FileSystem::System() {

@@ -152,6 +152,23 @@ class FileSystem {
   virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file);
   // Removes a file; throws StoreError(kIO), though not for a file that does not exist.
   virtual void Remove(const std::filesystem::path& file);
+  // What a change would meet, found without making it (the dry run changes nothing, not even for a moment;
+  // the run asks before its first change). Each gives the refusal's text, or nullopt when nothing stands
+  // in the way as far as the system tells.
+  // Renaming `from` to `to` in one folder, replacing `to`: the folder's permissions and sticky bit against
+  // this process's identity and the owners, and the immutable and append-only flags of both files and the
+  // folder (Linux); an open of each file asking for delete access, closed at once (Windows).
+  virtual std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Creating files and folders in `folder`: permissions, a read-only file system, an immutable folder.
+  virtual std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder);
+  // What the system lets this process create on the file system holding `folder`: the largest file it may
+  // write (ulimit -f), and how many more files and folders fit (free inodes); nullopt for no limit.
+  struct Limits {
+    std::optional<std::uint64_t> fileBytes = std::nullopt;
+    std::optional<std::uint64_t> freeEntries = std::nullopt;
+  };
+  virtual Limits LimitsFor(const std::filesystem::path& folder);
+
   // The real file system of the system the program runs on: POSIX or Win32.
   static FileSystem& System();
 };
@@ -249,6 +266,13 @@ class Table {
   const std::vector<std::filesystem::path>& MovedIndexFiles() const;
   // The index files a first change of the records would move aside, found as that move finds them.
   std::vector<std::filesystem::path> IndexFiles() const;
+  // Moves the index files aside now, as the first change of the records would (once: later calls and
+  // the first change then do nothing). On a failure, the files moved so far stay in MovedIndexFiles.
+  void MoveIndexFilesAside();
+  // While the records have not changed since: moves each index file moved aside back to its place and
+  // gives their paths; once they have changed, nothing (the index no longer fits them). A failure to move
+  // one back is raised; those not yet moved back stay in MovedIndexFiles.
+  std::vector<std::filesystem::path> PutIndexFilesBack();
 
   // What the table's files hold now, for estimates of the room a run needs.
   struct Footprint {
@@ -277,6 +301,14 @@ class Table {
   std::vector<HeldFile> Held() const;
   // Blob columns of the table.
   std::size_t BlobColumnCount() const;
+  // The blobs the live records carry, each counted for every record that points at it (a copy of the
+  // records writes each anew): how many, and their bytes. Reads the record slots; nothing for a table
+  // without blob columns.
+  struct Blobs {
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+  };
+  Blobs BlobsCarried() const;
 
   struct Impl;
 
@@ -285,6 +317,9 @@ class Table {
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// Where an index file is moved aside to before its table's records change: "<index>.stale".
+std::filesystem::path StaleName(const std::filesystem::path& index);
 
 // Julian Day Number <-> calendar date (proleptic Gregorian), shared by the text rules and the tools.
 std::int32_t JulianDay(int year, int month, int day);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,7 +77,8 @@ struct Table::Impl {
   std::uint32_t nextAutoInc = 0;  // includes pending records
 
   std::optional<std::uint64_t> deletedSlots;  // counted on demand
-  bool indexChecked = false;
+  bool indexChecked = false;   // the index files are moved aside
+  bool recordsChanged = false;
   bool memoChecked = false;  // the memo file may take new blobs (checked, or emptied)
   bool closed = false;
   std::vector<std::filesystem::path> movedIndexFiles;
@@ -124,6 +126,9 @@ struct Table::Impl {
   // Writing.
   void RequireWritable(const char* what) const;
   void BeforeRecordsChange();
+  void MoveIndexFilesAside();
+  // Calls `each` with every live record's bytes, in slot order, apart from the cursor's chunk.
+  void ForEachLiveRecord(const std::function<void(std::span<const std::byte>, std::uint64_t slot)>& each) const;
   std::vector<std::filesystem::path> IndexFiles() const;
   // Before records are appended or rewritten: a kept memo file must be fit to take new blobs, checked once.
   void BeforeMemoGrows() {

@@ -52,14 +52,40 @@ void Table::Impl::RequireWritable(const char* what) const {
 // once, before the first change, so that nothing reads them. Rebuilding the indexes is left to the
 // application's own reindexing.
 void Table::Impl::BeforeRecordsChange() {
+  MoveIndexFilesAside();
+  recordsChanged = true;
+}
+
+void Table::Impl::MoveIndexFilesAside() {
   if (indexChecked) return;
   for (const auto& from : IndexFiles()) {
-    auto to = from;
-    to += ".stale";
-    Io([&] { fs->Rename(from, to); });
+    if (std::find(movedIndexFiles.begin(), movedIndexFiles.end(), from) != movedIndexFiles.end()) continue;
+    Io([&] { fs->Rename(from, StaleName(from)); });
     movedIndexFiles.push_back(from);
   }
   indexChecked = true;
+}
+
+std::filesystem::path StaleName(const std::filesystem::path& index) {
+  std::filesystem::path stale = index;
+  stale += ".stale";
+  return stale;
+}
+
+void Table::MoveIndexFilesAside() { impl_->MoveIndexFilesAside(); }
+
+std::vector<std::filesystem::path> Table::PutIndexFilesBack() {
+  Impl& t = *impl_;
+  std::vector<std::filesystem::path> back;
+  if (t.recordsChanged) return back;
+  while (!t.movedIndexFiles.empty()) {
+    const std::filesystem::path to = t.movedIndexFiles.back();
+    t.Io([&] { t.fs->Rename(StaleName(to), to); });
+    t.movedIndexFiles.pop_back();
+    back.push_back(to);
+  }
+  t.indexChecked = false;
+  return back;
 }
 
 std::vector<std::filesystem::path> Table::Impl::IndexFiles() const {
@@ -101,9 +127,7 @@ std::vector<Table::HeldFile> Table::Held() const {
   return held;
 }
 
-void Table::Impl::CheckMemoForAppend() const {
-  if (!memo) return;
-  memo->CheckNextFree();
+void Table::Impl::ForEachLiveRecord(const std::function<void(std::span<const std::byte>, std::uint64_t)>& each) const {
   // Read apart from the cursor's chunk, so that the current record stays where it is.
   std::vector<std::byte> buffer;
   const std::uint64_t perChunk = std::max<std::uint64_t>(1, kChunkBytes / header.recordLength);
@@ -112,15 +136,39 @@ void Table::Impl::CheckMemoForAppend() const {
     buffer.resize(static_cast<std::size_t>(count * header.recordLength));
     Io([&] { file->ReadAt(RecordOffset(slot), buffer); });
     for (std::uint64_t i = 0; i < count; ++i) {
-      const auto record = std::span(buffer).subspan(static_cast<std::size_t>(i * header.recordLength), header.recordLength);
+      const auto record = std::span<const std::byte>(buffer).subspan(static_cast<std::size_t>(i * header.recordLength), header.recordLength);
       if (record[0] != format::kLiveFlag && record[0] != format::kLiveWrittenFlag) continue;
-      for (int col : blobColumns) {
-        memo::BlobPointer p;
-        p.DecodeFrom(record.subspan(columns[static_cast<std::size_t>(col)].offset));
-        memo->CheckClaim(p, ColumnLabel(col) + " of record " + std::to_string(slot + i + 1));
-      }
+      each(record, slot + i);
     }
   }
+}
+
+void Table::Impl::CheckMemoForAppend() const {
+  if (!memo) return;
+  memo->CheckNextFree();
+  ForEachLiveRecord([this](std::span<const std::byte> record, std::uint64_t slot) {
+    for (int col : blobColumns) {
+      memo::BlobPointer p;
+      p.DecodeFrom(record.subspan(columns[static_cast<std::size_t>(col)].offset));
+      memo->CheckClaim(p, ColumnLabel(col) + " of record " + std::to_string(slot + 1));
+    }
+  });
+}
+
+Table::Blobs Table::BlobsCarried() const {
+  const Impl& t = *impl_;
+  Blobs blobs;
+  if (t.blobColumns.empty()) return blobs;
+  t.ForEachLiveRecord([&](std::span<const std::byte> record, std::uint64_t) {
+    for (int col : t.blobColumns) {
+      memo::BlobPointer p;
+      p.DecodeFrom(record.subspan(t.columns[static_cast<std::size_t>(col)].offset));
+      if (p.IsNull()) continue;
+      ++blobs.count;
+      blobs.bytes += p.length;
+    }
+  });
+  return blobs;
 }
 
 std::span<std::byte> Table::Impl::FieldForWrite(int col, std::initializer_list<AdtType> types, const char* setter) {

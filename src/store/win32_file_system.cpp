@@ -351,6 +351,37 @@ void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   throw StoreError(StoreError::Kind::kIO, "cannot remove the folder " + Quoted(folder) + ": " + SystemReason(error));
 }
 
+namespace {
+
+// Opens `path` with exactly `access`, sharing everything, and closes it at once: the system checks the
+// access and the sharing of other handles, and nothing changes. The refusal's text, or nullopt.
+std::optional<std::string> WhyNoAccess(const std::filesystem::path& path, DWORD access, const std::string& what) {
+  HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return std::nullopt;  // nothing there to stand in the way
+    return what + ": " + SystemReason(error);
+  }
+  ::CloseHandle(handle);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::string what = "cannot rename " + Quoted(from) + " to " + Quoted(to);
+  if (auto why = WhyNoAccess(from, DELETE, what)) return why;
+  return WhyNoAccess(to, DELETE, what);
+}
+
+std::optional<std::string> FileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
+  return WhyNoAccess(folder, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, "cannot create files in the folder " + Quoted(folder));
+}
+
+// Windows sets no file size limit on a process and has no inode count to run out of.
+FileSystem::Limits FileSystem::LimitsFor(const std::filesystem::path&) { return {}; }
+
 FileSystem& FileSystem::System() {
   static Win32FileSystem fs;
   return fs;

@@ -236,6 +236,9 @@ class NoNewFolder : public store::FileSystem {
     throw store::StoreError(store::StoreError::Kind::kIO,
                             "cannot create the folder '" + folder.string() + "': Permission denied");
   }
+  std::optional<std::string> WhyNoNewEntries(const fs::path& folder) override {
+    return "cannot create files in the folder '" + folder.string() + "': Permission denied";
+  }
 };
 
 TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
@@ -245,7 +248,7 @@ TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
       shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), {.files = &files});
   const std::string text = Printed(report);
   EXPECT_EQ(report.Problems(), 1u) << text;
-  EXPECT_NE(text.find("the copy of the 6.xx files cannot be made in " + fresh.string() + ": cannot create the folder"),
+  EXPECT_NE(text.find("the copy of the 6.xx files cannot be made in " + fresh.string() + ": cannot create files in the folder"),
             std::string::npos) << text;
 
   QuietView view(old.string(), fresh.string());

@@ -69,12 +69,24 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
   return tables;
 }
 
-shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::RecordingView& view) {
+shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::RecordingView& view,
+                            store::FileSystem* files = nullptr) {
   view.pathFrom = from.string();
   view.pathTo = to.string();
-  shell::Conversion conversion(plans::Plan5x(), view);
+  shell::Conversion conversion(plans::Plan5x(), view, files);
   return conversion.Convert();
 }
+
+// The real disk on a system that does not tell its limits on files: the run, which refuses to start past
+// a limit it knows of, meets this one only at a write part-way.
+class LimitsUntold : public store::FileSystem {
+ public:
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return store::FileSystem::System().Open(path, mode);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override { return store::FileSystem::System().Create(path); }
+  Limits LimitsFor(const fs::path&) override { return {}; }
+};
 
 class InterruptedRun : public ::testing::Test {
  protected:
@@ -168,7 +180,8 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
     const rlimit fileSize{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
     runtest::RecordingView view;
-    const shell::RunOutcome outcome = ConvertIn(root_ / "src", dir, view);
+    LimitsUntold files;
+    const shell::RunOutcome outcome = ConvertIn(root_ / "src", dir, view, &files);
     const std::string last = view.lines.empty() ? "" : view.lines.back();
     (void)!::write(pipeEnds[1], last.data(), last.size());
     ::_exit(outcome == shell::RunOutcome::kFailed ? 0 : 1);

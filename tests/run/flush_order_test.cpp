@@ -216,9 +216,11 @@ TEST_F(FlushOrder, EveryWrittenFileIsFlushedAfterItsLastWriteAndBeforeItsStatus)
       EXPECT_GT(flush, lastWrite);
       EXPECT_LT(flush, status);
     }
-    // The index file moved aside, then its folder flushed, then the table's first change.
-    const std::ptrdiff_t moved = At("rename " + To(step.index) + " -> " + To(step.index) + ".stale", stepStart);
+    // The index file moved aside before the run's first step, then its folder flushed, then the table's
+    // first change.
+    const std::ptrdiff_t moved = At("rename " + To(step.index) + " -> " + To(step.index) + ".stale");
     ASSERT_GE(moved, 0);
+    EXPECT_LT(moved, At("status " + std::string(kStepFiles[0].status)));
     const std::ptrdiff_t folderFlushed = At("flush " + to_.string(), moved);
     EXPECT_GT(folderFlushed, moved);
     for (const std::string& file : step.written) {

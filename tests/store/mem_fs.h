@@ -33,10 +33,13 @@ class MemFileSystem : public store::FileSystem {
   };
 
   std::optional<std::uint64_t> capacity;  // total bytes of all files; unset: no limit
+  std::uint64_t peakBytes = 0;            // the most the files together held after any write
   bool failAllWrites = false;
   std::optional<std::filesystem::path> failSyncOf;  // Sync() of this file fails, as a device error would
   std::optional<std::filesystem::path> failCloseOf;  // Close() of this file fails, as a device error would
   std::optional<std::filesystem::path> refuseNewFilesIn;  // a folder where CreateBeside finds no permission
+  std::optional<std::filesystem::path> fixedFile;  // a file that cannot be renamed (immutable, another user's)
+  Limits limits;                                     // what LimitsFor tells
 
   std::uint64_t TotalBytes() const {
     std::uint64_t total = 0;
@@ -77,6 +80,7 @@ class MemFileSystem : public store::FileSystem {
   }
 
   void Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (auto why = Fixed(from, to)) throw store::StoreError(store::StoreError::Kind::kIO, *why);
     auto it = files_.find(Key(from));
     if (it == files_.end()) throw store::StoreError(store::StoreError::Kind::kIO, "No such file or directory");
     auto node = it->second;
@@ -94,6 +98,25 @@ class MemFileSystem : public store::FileSystem {
     Rename(replacement, file);
   }
   void Remove(const std::filesystem::path& file) override { files_.erase(Key(file)); }
+
+  std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return Fixed(from, to);
+  }
+  std::optional<std::string> Fixed(const std::filesystem::path& from, const std::filesystem::path& to) const {
+    for (const std::filesystem::path& file : {from, to}) {
+      if (fixedFile && Key(*fixedFile) == Key(file)) {
+        return "cannot rename '" + from.string() + "' to '" + to.string() + "': Operation not permitted";
+      }
+    }
+    return std::nullopt;
+  }
+  std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override {
+    if (refuseNewFilesIn && Key(*refuseNewFilesIn) == Key(folder)) {
+      return "cannot create files in the folder '" + folder.string() + "': Permission denied";
+    }
+    return std::nullopt;
+  }
+  Limits LimitsFor(const std::filesystem::path&) override { return limits; }
 
  private:
   static std::string Key(const std::filesystem::path& p) { return p.lexically_normal().string(); }
@@ -131,6 +154,7 @@ class MemFileSystem : public store::FileSystem {
       if (end > node_->bytes.size()) node_->bytes.resize(end);
       std::copy(data.begin(), data.end(), node_->bytes.begin() + static_cast<std::ptrdiff_t>(offset));
       ++node_->writes;
+      fs_.peakBytes = std::max(fs_.peakBytes, fs_.TotalBytes());
     }
     void Truncate(std::uint64_t size) override {
       Node();
@@ -140,6 +164,7 @@ class MemFileSystem : public store::FileSystem {
       }
       node_->bytes.resize(size);
       ++node_->writes;
+      fs_.peakBytes = std::max(fs_.peakBytes, fs_.TotalBytes());
     }
     void Sync() override {
       Node();

@@ -438,4 +438,19 @@ std::size_t AdsTable::BlobColumnCount() const {
   return table_->BlobColumnCount();
 }
 
+store::Table::Blobs AdsTable::BlobsCarried() const {
+  RequireOpen();
+  return table_->BlobsCarried();
+}
+
+void AdsTable::MoveIndexFilesAside() {
+  RequireOpen();
+  table_->MoveIndexFilesAside();
+}
+
+std::vector<std::filesystem::path> AdsTable::PutIndexFilesBack() {
+  RequireOpen();
+  return table_->PutIndexFilesBack();
+}
+
 }  // namespace shell

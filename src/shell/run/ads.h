@@ -116,7 +116,12 @@ class AdsTable {
   // What the table's files hold now, and the index files a first change would move aside (store::Table).
   store::Table::Footprint Files() const;
   std::vector<std::filesystem::path> IndexFiles() const;
+  // The index files moved aside now, before the records change; and back again while they have not
+  // changed since (store::Table).
+  void MoveIndexFilesAside();
+  std::vector<std::filesystem::path> PutIndexFilesBack();
   std::size_t BlobColumnCount() const;
+  store::Table::Blobs BlobsCarried() const;
   std::vector<store::Table::HeldFile> Held() const;
   // Fails as reading or assigning column `number` would when no layout column holds it.
   void RequireColumn(int number) const { BindingOf(number); }

@@ -104,8 +104,12 @@ class Checker {
     if (EveryTableOpen()) {
       try {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
-        report_.space.needed =
+        const Room room =
             RunRoomNeeded(plan_, tableOf, files_, RunFilesOf(plan_, tableOf, files_), store::PathFromUtf8(to));
+        report_.space.needed = room.bytes;
+        for (std::string& exceeded : LimitsExceeded(room, files_.LimitsFor(store::PathFromUtf8(to)), Printable(to))) {
+          report_.stops.push_back(std::move(exceeded));
+        }
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }
@@ -119,14 +123,11 @@ class Checker {
 
  private:
   // The run copies the 6.xx files into a new folder inside the 6.xx folder before its first change; a
-  // folder that takes none (no permission, a read-only disk) stops it. One is made and taken away again.
+  // folder that takes none (no permission, a read-only disk) stops it. Asked of the system, not tried: the
+  // check creates nothing, not even for a moment.
   void CheckCopyFolder(const std::string& to) {
-    const std::filesystem::path probe =
-        store::PathFromUtf8(to) / store::PathFromUtf8(std::string(kCopyPrefix) + std::string(plan_.program) + "-check");
-    try {
-      if (files_.CreateFolder(probe)) files_.RemoveFolder(probe);
-    } catch (const std::exception& e) {
-      report_.stops.push_back("the copy of the 6.xx files cannot be made in " + Printable(to) + ": " + e.what());
+    if (auto why = files_.WhyNoNewEntries(store::PathFromUtf8(to))) {
+      report_.stops.push_back("the copy of the 6.xx files cannot be made in " + Printable(to) + ": " + *why);
     }
   }
 
@@ -367,9 +368,10 @@ class Checker {
       try {
         for (const std::filesystem::path& index : table->IndexFiles()) {
           const std::string path = store::Utf8(index);
-          if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) == report_.indexFiles.end()) {
-            report_.indexFiles.push_back(path);
-          }
+          if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) != report_.indexFiles.end()) continue;
+          report_.indexFiles.push_back(path);
+          // The run moves it aside before its first change, and stops if the system will not let it.
+          if (auto why = files_.WhyNotRenamable(index, store::StaleName(index))) report_.stops.push_back(*why);
         }
       } catch (const std::exception& e) {
         report_.stops.push_back(e.what());

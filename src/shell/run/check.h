@@ -19,7 +19,10 @@
 //   destination that are one file; an old folder that looks like another release's (release_rule.h),
 //   unless the run is told to go on; a value, or a constant, a destination column refuses (each value
 //   counts); less free space on the destination than the run needs at its worst moment (room.h, the same
-//   estimate the run refuses to start without).
+//   estimate the run refuses to start without), a file larger than the process may write or more new files
+//   than free inodes; an index file the system would not let the run move aside; a 6.xx folder that takes
+//   no new folder for the copy. What a change would meet is asked of the system (store::FileSystem), never
+//   tried: the check creates, renames and removes nothing in either folder.
 // Reported without being problems (the run completes): texts cut to fit their destination column, the
 // records the 6.xx tables hold now and the run replaces, and index files the run would move aside.
 

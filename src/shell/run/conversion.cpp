@@ -79,6 +79,7 @@ RunOutcome Conversion::Convert() {
     if (WithFullStop(flushFailure) != message) message += "\n" + WithFullStop(flushFailure);
   }
   ReportStepUnderWay();
+  message += PutIndexFilesBack();
   // A failing step may already have moved an index file aside; say so before the report.
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
@@ -322,11 +323,27 @@ void Conversion::ReportStepUnderWay() noexcept {
   view_.StepStopped(report);
 }
 
+std::string Conversion::PutIndexFilesBack() noexcept {
+  std::string failures;
+  for (const auto& table : tables_) {
+    if (table->component().side != plans::Side::kDestination || !table->Active()) continue;
+    try {
+      for (const std::filesystem::path& index : table->PutIndexFilesBack()) {
+        view_.Notice("put index file back in place, its table unchanged: " + store::Utf8(index));
+      }
+    } catch (const std::exception& e) {
+      failures += "\n" + WithFullStop(e.what());
+    }
+  }
+  return failures;
+}
+
 void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {
   // A file moved aside stays moved across runs; tell of each one once. Only a report: it never fails a run.
   try {
     for (const std::string& path : destination.MovedIndexFiles()) {
-      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path + " -> " + path + ".stale");
+      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path + " -> " +
+                                                                   store::Utf8(store::StaleName(store::PathFromUtf8(path))));
     }
   } catch (...) {
   }

@@ -80,6 +80,11 @@ class Conversion {
   std::optional<std::string> FinishCopy(bool completed) noexcept;
   std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
+  // Every destination's index files moved aside, after the copy and before the first change; on a
+  // failure those moved are put back, the copy is taken away, and the run stops.
+  void MoveIndexFilesAside();
+  // After a failure: the index files of destinations whose records have not changed go back in place.
+  std::string PutIndexFilesBack() noexcept;
   void ReportStepUnderWay() noexcept;
 
   const plans::Plan& plan_;

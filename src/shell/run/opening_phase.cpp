@@ -62,25 +62,35 @@ bool Conversion::OpeningPhaseFailed() {
     }
     const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
     runFiles_ = RunFilesOf(plan_, tableOf, files);
+    // Every index file is moved aside before the first change; one the system would not let go of stops
+    // the run here, before the copy.
+    for (const plans::Step& step : plan_.steps) {
+      for (const std::filesystem::path& index : table(*step.destination).IndexFiles()) {
+        if (auto why = files.WhyNotRenamable(index, store::StaleName(index))) throw OpeningRefusal(*why);
+      }
+    }
     // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
     // headers, and only where that does not fit from their live records, which reads every source table.
     const std::filesystem::path folder = store::PathFromUtf8(to_.ConnectPath());
-    std::uint64_t needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kSlots);
+    Room needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kSlots);
     const auto available = files.FreeSpace(folder);
-    if (available && needed > *available) {
+    const store::FileSystem::Limits limits = files.LimitsFor(folder);
+    if ((available && needed.bytes > *available) || !LimitsExceeded(needed, limits, to_.ConnectPath()).empty()) {
       needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kLive);
     }
-    if (available && needed > *available) {
+    if (available && needed.bytes > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
-                           ByteCount(needed) + " (a copy of the 6.xx files it changes included), and " +
+                           ByteCount(needed.bytes) + " (a copy of the 6.xx files it changes included), and " +
                            ByteCount(*available) + " are free");
     }
+    for (const std::string& exceeded : LimitsExceeded(needed, limits, to_.ConnectPath())) throw OpeningRefusal(exceeded);
 #ifdef UPGRADE_BENCH_COPY_SWITCH
     // Benchmark builds only: measures what the copy costs. Shipped programs always make it.
     if (std::getenv("UPGRADE_BENCH_NO_COPY") != nullptr) return false;
 #endif
     copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
                                 std::time(nullptr), [this] { view_.KeepPainted(); }));
+    MoveIndexFilesAside();
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
     return false;
   } catch (const std::exception& e) {
@@ -88,7 +98,13 @@ bool Conversion::OpeningPhaseFailed() {
     for (const std::string& detail : details_) view_.Detail(detail);
     details_.clear();
     if (release.Other() && !refusedForRelease) view_.Detail(OtherReleaseNote(release));
-    view_.Detail("nothing was changed");
+    if (copy_) {
+      // Index files that could not be put back, or an earlier "<index>.stale" one of them replaced.
+      view_.Detail("the 6.xx files as they were before this run are in " + store::Utf8(copy_->folder()));
+      copy_.reset();
+    } else {
+      view_.Detail("nothing was changed");
+    }
     // Nothing was written, so closing cannot lose anything; a failure to close is not worth a second box.
     try {
       from_.Disconnect();
@@ -99,6 +115,35 @@ bool Conversion::OpeningPhaseFailed() {
     } catch (const std::exception&) {
     }
     return true;
+  }
+}
+
+void Conversion::MoveIndexFilesAside() {
+  try {
+    for (const plans::Step& step : plan_.steps) table(*step.destination).MoveIndexFilesAside();
+  } catch (const std::exception& e) {
+    // Those moved go back, and the copy goes too: the run then leaves the folder as it found it.
+    std::string failure = e.what();
+    bool whole = true;
+    for (const plans::Step& step : plan_.steps) {
+      try {
+        for (const std::filesystem::path& index : table(*step.destination).PutIndexFilesBack()) {
+          // A "<index>.stale" the move replaced is only in the copy now.
+          for (const RunFile& f : runFiles_) whole = whole && !(f.path == store::StaleName(index) && f.exists);
+        }
+      } catch (const std::exception& back) {
+        failure += "\n" + WithFullStop(back.what());
+        whole = false;
+      }
+    }
+    if (whole) {
+      try {
+        copy_->Discard();
+        copy_.reset();
+      } catch (const std::exception&) {
+      }
+    }
+    throw OpeningRefusal(failure);
   }
 }
 

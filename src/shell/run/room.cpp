@@ -6,13 +6,23 @@
 
 namespace shell {
 
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
-                         RecordCounting counting) {
+Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit, RecordCounting counting) {
   auto sourceRecords = [counting](const AdsTable& source) {
     if (counting == RecordCounting::kLive) return source.RecordCount();
     return source.Files().recordBytes / std::max<std::uint64_t>(source.RecordLength(), 1);
   };
-  std::map<const plans::TableComponent*, std::uint64_t> writtenBefore;  // by a step earlier in the run
+  std::map<const AdsTable*, store::Table::Blobs> carried;  // a source's blobs, read once
+  auto blobsOf = [&carried](const AdsTable& source) {
+    auto [at, fresh] = carried.try_emplace(&source);
+    if (fresh) at->second = source.BlobsCarried();
+    return at->second;
+  };
+  struct Written {
+    std::uint64_t records = 0;  // bytes of each file past what emptying keeps
+    std::uint64_t blobs = 0;
+  };
+  std::map<const plans::TableComponent*, Written> writtenBefore;  // by a step earlier in the run
+  Room room;
   std::uint64_t roundings = 0;  // one unit for each destination file, which may grow into a unit of its own
   std::int64_t growth = 0;
   std::int64_t peak = 0;
@@ -20,25 +30,34 @@ std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, st
     const AdsTable& source = tableOf(*step.source);
     const AdsTable& destination = tableOf(*step.destination);
     const store::Table::Footprint now = destination.Files();
-    std::uint64_t records = sourceRecords(source);
-    std::uint64_t frees = now.recordBytes + now.blobBytes;
-    if (step.kind == plans::StepKind::kSingleRecordUpdate) {
-      records = destination.RecordCount() == 0 ? 1 : 0;
-      frees = 0;
-    } else if (auto earlier = writtenBefore.find(step.destination); earlier != writtenBefore.end()) {
-      frees = earlier->second;  // what the earlier step wrote, not what the table holds today
-    }
-    std::uint64_t writes = records * destination.RecordLength();
+    const bool update = step.kind == plans::StepKind::kSingleRecordUpdate;
+    // What the files keep of what they hold when the step starts: all of it for an update, which empties
+    // nothing, else the headers and what an earlier step of the run wrote is given back.
+    Written kept{now.recordBytes, now.blobBytes};
+    if (auto earlier = writtenBefore.find(step.destination); earlier != writtenBefore.end()) kept = earlier->second;
+    Written writes;
+    writes.records = (update ? (destination.RecordCount() == 0 ? 1 : 0) : sourceRecords(source)) * destination.RecordLength();
     if (destination.BlobColumnCount() > 0) {
-      const std::uint64_t blobs = step.kind == plans::StepKind::kSingleRecordUpdate ? 1 : sourceRecords(source);
-      writes += source.Files().blobBytes + blobs * destination.BlobColumnCount() * std::max<std::uint32_t>(now.memoBlockSize, 1);
+      const std::uint64_t block = std::max<std::uint32_t>(now.memoBlockSize, 1);
+      if (source.BlobColumnCount() > 0) {
+        const store::Table::Blobs blobs = blobsOf(source);
+        writes.blobs = blobs.bytes + blobs.count * block;
+      } else {
+        const std::uint64_t blobs = update ? 1 : sourceRecords(source);
+        writes.blobs = blobs * destination.BlobColumnCount() * block;
+      }
     }
     if (!writtenBefore.contains(step.destination)) roundings += unit * (now.memo ? 2 : 1);
-    writtenBefore[step.destination] = writes;
-    growth += static_cast<std::int64_t>(writes) - static_cast<std::int64_t>(frees);
+    const std::uint64_t frees = update ? 0 : kept.records + kept.blobs;
+    const Written after = update ? Written{kept.records + writes.records, kept.blobs + writes.blobs} : writes;
+    writtenBefore[step.destination] = after;
+    room.largestFile = std::max(room.largestFile, now.tableBytes - now.recordBytes + after.records);
+    if (now.memo) room.largestFile = std::max(room.largestFile, now.memoBytes - now.blobBytes + after.blobs);
+    growth += static_cast<std::int64_t>(writes.records + writes.blobs) - static_cast<std::int64_t>(frees);
     peak = std::max(peak, growth);
   }
-  return static_cast<std::uint64_t>(peak) + roundings;
+  room.bytes = static_cast<std::uint64_t>(peak) + roundings;
+  return room;
 }
 
 std::string ByteCount(std::uint64_t bytes) {

@@ -6,9 +6,13 @@
 // descriptors and the memo file's header) only when it starts, and then writes its records, so the worst
 // moment is the end of some step: the largest sum, over the steps up to it, of what each writes less what
 // it frees. What a step writes is bounded from above: its records at the destination's record length, and
-// for a destination with blob columns the source's whole memo data plus a block of rounding per blob. The
-// file system hands out room in whole units (`unit`), so each destination file may take one more than its
-// bytes.
+// for a destination with blob columns every blob each source record carries, a blob that several records
+// share counted for each of them (the copy writes it anew for each), plus a block of rounding per blob.
+// The file system hands out room in whole units (`unit`), so each destination file may take one more than
+// its bytes.
+//
+// Beside the room, the largest any destination file gets at the end of a step, against the largest file
+// the process may write.
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +30,15 @@ using OpenTableOf = std::function<const AdsTable&(const plans::TableComponent&)>
 // slots, deleted ones included (an upper bound, from the header alone).
 enum class RecordCounting { kLive, kSlots };
 
-// The most the destination's files grow beyond what they hold now, at any moment of the run.
-// REQUIRES: every table of the plan open.
-std::uint64_t RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
-                         RecordCounting counting = RecordCounting::kLive);
+struct Room {
+  std::uint64_t bytes = 0;        // the most the files grow beyond what they hold now, at any moment
+  std::uint64_t largestFile = 0;  // the largest a file written gets
+  std::uint64_t newEntries = 0;   // files and folders created
+};
+
+// The room the steps of a run need. REQUIRES: every table of the plan open.
+Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
+                RecordCounting counting = RecordCounting::kLive);
 
 // "12345678 bytes (11.8 MB)"
 std::string ByteCount(std::uint64_t bytes);

@@ -125,20 +125,44 @@ ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::f
   });
 }
 
-std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
-                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                            RecordCounting counting) {
+Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder, RecordCounting counting) {
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
   std::uint64_t manifest = std::size(kMagic) + 64;
+  std::uint64_t largest = 0;
+  std::uint64_t entries = 1 + 2;  // the folder, the manifest and the file that replaces it
   for (const RunFile& f : runFiles) {
     // A line as the copy is made and one more for how the run left the file: size, digest, name.
     manifest += 2 * (std::size("file ") + 20 + 64 + 2 * Name(f.path).size() + 2);
     if (!f.exists) continue;
-    copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
+    const std::uint64_t size = WithFile(files, f, [](store::File& file) { return file.Size(); });
+    copy += units(size);
+    largest = std::max(largest, size);
+    ++entries;
   }
-  return copy + 2 * units(manifest) + RoomNeeded(plan, tableOf, unit, counting);
+  Room room = RoomNeeded(plan, tableOf, unit, counting);
+  room.bytes += copy + 2 * units(manifest);
+  room.largestFile = std::max({room.largestFile, largest, manifest});
+  room.newEntries += entries;
+  return room;
+}
+
+std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
+                                        const std::string& folder) {
+  std::vector<std::string> exceeded;
+  if (limits.fileBytes && room.largestFile > *limits.fileBytes) {
+    exceeded.push_back("The conversion writes files of up to " + ByteCount(room.largestFile) + " in " + folder +
+                       " (a copy of the 6.xx files it changes included), and this program may write files of at most " +
+                       ByteCount(*limits.fileBytes) + " (the file size limit, ulimit -f)");
+  }
+  if (limits.freeEntries && room.newEntries > *limits.freeEntries) {
+    exceeded.push_back("The conversion creates " + std::to_string(room.newEntries) + " files and folders in " + folder +
+                       " (its copy of the 6.xx files), and the file system there has room for only " +
+                       std::to_string(*limits.freeEntries) + " more (its free inodes)");
+  }
+  return exceeded;
 }
 
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files) {
@@ -151,8 +175,7 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true});
     for (const std::filesystem::path& index : table.IndexFiles()) {
       runFiles.push_back({index, nullptr, true});
-      std::filesystem::path stale = index;
-      stale += ".stale";
+      const std::filesystem::path stale = store::StaleName(index);
       const std::vector<std::string> names = files.ListFolder(stale.parent_path());
       const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
       runFiles.push_back({stale, nullptr, exists});
@@ -189,6 +212,18 @@ void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folde
   files.Rename(temporary, folder / store::PathFromUtf8(name));
   files.SyncFolder(folder);
 }
+
+namespace {
+
+void RemoveCopy(store::FileSystem& files, const std::filesystem::path& copy) {
+  for (const std::string& name : files.ListFolder(copy)) files.Remove(copy / store::PathFromUtf8(name));
+  files.RemoveFolder(copy);
+  files.SyncFolder(copy.parent_path());
+}
+
+}  // namespace
+
+void RunCopy::Discard() { RemoveCopy(*files_, folder_); }
 
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now,
@@ -237,8 +272,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
   } catch (const std::exception& e) {
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
-      for (const std::string& name : files.ListFolder(copy)) files.Remove(copy / store::PathFromUtf8(name));
-      files.RemoveFolder(copy);
+      RemoveCopy(files, copy);
     } catch (const std::exception&) {
     }
     throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(copy) + ": " + e.what());

@@ -83,6 +83,8 @@ class RunCopy {
 
   // Records how the run left each file, and whether it completed. Throws on a failure to write.
   void Finish(const std::vector<RunFile>& runFiles, bool completed);
+  // Takes the copy away again, for a run that stopped before its first change. Throws on a failure.
+  void Discard();
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -101,10 +103,17 @@ class RunCopy {
 
 // The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy
 // of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the copy's
-// folder) and then the steps (room.h).
-std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
-                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                            RecordCounting counting = RecordCounting::kLive);
+// folder) and then the steps (room.h); the largest file either writes; the files and folders the copy
+// creates (the steps create none).
+Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                   RecordCounting counting = RecordCounting::kLive);
+
+// Where the system's limits on this process would stop a run needing `room` in the 6.xx folder `folder`
+// part-way: a file larger than the process may write, more new files than free inodes. One sentence each,
+// for the run's refusal and the check's report alike.
+std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
+                                        const std::string& folder);
 
 // Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
 // the handles they are open by), its index files and the "<index>.stale" each would be renamed to.
