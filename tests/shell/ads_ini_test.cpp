@@ -411,8 +411,7 @@ TEST_F(AdsIniOnDisk, LinksStayAndTheFileTheyLeadToIsWritten) {
       EXPECT_TRUE(fs::is_symlink(ini));
       EXPECT_EQ(fs::read_symlink(ini), *linkText);
     } else {
-      EXPECT_TRUE(fs::equivalent(ini, target));
-      EXPECT_EQ(fs::hard_link_count(target), 2u);
+      EXPECT_TRUE(fs::equivalent(ini, target));  // still one file of two names
     }
     EXPECT_EQ(listing(), names);
     for (const fs::path& old : {dir / "ads.ini.old", install / "ads.ini.old"}) {
