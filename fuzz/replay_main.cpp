@@ -6,6 +6,9 @@
 //   fuzz_replay --pack OUT_DIR DIR writes those packed inputs as a seed corpus instead of feeding them
 //   fuzz_replay --transfer INPUT|DIR...  feeds every file to the record copy harness
 //   fuzz_replay --transfer-random N      feeds N inputs of random bytes (the same on every run) to it
+//   fuzz_replay --settings INPUT|DIR...  feeds every file to the settings harness
+//   fuzz_replay --settings-random N      feeds it N made-up settings files (the same on every run): INI
+//                                        pieces in any order, as bytes or as UTF-16 of either byte order
 //
 // Any broken expectation aborts (the harness's rule), so the exit status is the verdict.
 
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/settings_harness.h"
 #include "fuzz/table_harness.h"
 #include "fuzz/transfer_harness.h"
 
@@ -66,10 +70,36 @@ std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> PackedTables(const f
   return out;
 }
 
+// A settings file made of the pieces that decide how its lines read, in any order.
+std::vector<std::uint8_t> MadeUpSettings(std::mt19937& random) {
+  static const char* const kPieces[] = {"[", "]", "Databases", "quarrowbol", "Version", "=", " ", "\t", "\r",
+                                        "\n", "\r\n", "\"", "'", ";", "#", "0", "5", "x", "\xC3\xA9", "[Databases]",
+                                        "quarrowbol=C:\\data\\;1", "Version=3", "\xEF\xBB\xBF"};
+  std::string text;
+  for (std::size_t n = random() % 24; n > 0; --n) text += kPieces[random() % std::size(kPieces)];
+  std::vector<std::uint8_t> bytes;
+  switch (random() % 4) {
+    case 0:
+    case 1:
+      return {text.begin(), text.end()};
+    case 2:
+      bytes = {0xFF, 0xFE};
+      for (const char c : text) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c), 0});
+      break;
+    default:
+      bytes = {0xFE, 0xFF};
+      for (const char c : text) bytes.insert(bytes.end(), {0, static_cast<std::uint8_t>(c)});
+      break;
+  }
+  if (random() % 8 == 0) bytes.push_back(static_cast<std::uint8_t>(random()));  // half a unit at the end
+  return bytes;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: fuzz_replay INPUT|DIR...\n       fuzz_replay --tables DIR\n"
                        "       fuzz_replay --pack OUT_DIR DIR\n       fuzz_replay --transfer INPUT|DIR...\n"
-                       "       fuzz_replay --transfer-random N\n");
+                       "       fuzz_replay --transfer-random N\n       fuzz_replay --settings INPUT|DIR...\n"
+                       "       fuzz_replay --settings-random N\n");
   return 2;
 }
 
@@ -109,8 +139,15 @@ int main(int argc, char** argv) {
     std::printf("%lu record copy steps made up and run both ways\n", count);
     return 0;
   }
-  const bool transfer = args[0] == "--transfer";
-  if (transfer) args.erase(args.begin());
+  if (args[0] == "--settings-random" && args.size() == 2) {
+    const unsigned long count = std::stoul(args[1]);
+    std::mt19937 random(20261218);
+    for (unsigned long i = 0; i < count; ++i) fuzz::SaveSettingsFromBytes(MadeUpSettings(random));
+    std::printf("%lu settings files made up and saved\n", count);
+    return 0;
+  }
+  const bool transfer = args[0] == "--transfer", settings = args[0] == "--settings";
+  if (transfer || settings) args.erase(args.begin());
   std::size_t count = 0;
   for (const auto& a : args) {
     for (const auto& f : FilesIn(a)) {
@@ -118,6 +155,8 @@ int main(int argc, char** argv) {
       if (transfer) {
         const std::vector<std::uint8_t> input = ReadFile(f);
         fuzz::CopyRecordsBothWays(input);
+      } else if (settings) {
+        fuzz::SaveSettingsFromBytes(ReadFile(f));
       } else {
         fuzz::ReadTableFromBytes(ReadFile(f));
       }

@@ -289,6 +289,32 @@ void FileSystem::Replace(const std::filesystem::path& replacement, const std::fi
   SyncFolder(file.parent_path());
 }
 
+std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) {
+  std::filesystem::path at = file;
+  // As many links as the system itself follows before it gives up with ELOOP.
+  for (int followed = 0; followed <= 40; ++followed) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
+    ssize_t n;
+    while ((n = ::readlink(at.c_str(), target.data(), target.size())) == static_cast<ssize_t>(target.size())) {
+      target.resize(target.size() * 2);  // the link changed since: read it again, whole
+    }
+    if (n < 0) {
+      throw StoreError(StoreError::Kind::kIO, "cannot read the link '" + at.string() + "': " + OsReason(errno));
+    }
+    target.resize(static_cast<std::size_t>(n));
+    const std::filesystem::path next(target);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  throw StoreError(StoreError::Kind::kIO, "cannot follow the link '" + file.string() + "': " + OsReason(ELOOP));
+}
+
+std::uint64_t FileSystem::LinkCount(const std::filesystem::path& file) {
+  struct stat st;
+  return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_nlink) : 1;
+}
+
 void FileSystem::Remove(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
     throw StoreError(StoreError::Kind::kIO, "cannot remove '" + file.string() + "': " + OsReason(errno));

@@ -143,13 +143,20 @@ class FileSystem {
     std::unique_ptr<File> file;  // empty, open for writing
   };
   // Creates a new file beside `file` (same folder) with `file`'s permissions when it exists: mode and
-  // owner on Linux (Windows keeps them when the file is replaced). nullopt when the folder does not let
-  // this user create a file, or when the new file cannot take `file`'s owner: only writing `file` in place
-  // is left then. Throws StoreError for any other failure.
+  // owner on Linux, access rules (DACL) and owner on Windows. nullopt when the folder does not let this
+  // user create a file, or when the new file cannot take `file`'s owner or access rules: only writing
+  // `file` in place is left then. Throws StoreError for any other failure.
   virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file);
-  // Puts `replacement` (closed) in the place of `file` in one step (rename, ReplaceFileW) and returns once
-  // the change is on the device; `file` may be missing. Throws StoreError(kIO); `file` is then unchanged.
+  // Puts `replacement` (closed) in the place of `file` in one step (a rename that replaces) and returns
+  // once the change is on the device; `file` may be missing. No other name is touched (no backup). Throws
+  // StoreError(kIO); `file` is then unchanged.
   virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file);
+  // The file a symbolic link leads to, through a chain of them (a relative link read from the link's
+  // folder): what a rename must replace for the link to stay. `file` itself when it is no link or does
+  // not exist. Throws StoreError(kIO) for a link that cannot be read, or a loop.
+  virtual std::filesystem::path LinkTarget(const std::filesystem::path& file);
+  // How many names (hard links) the file has; 1 when it does not exist or the system cannot tell.
+  virtual std::uint64_t LinkCount(const std::filesystem::path& file);
   // Removes a file; throws StoreError(kIO), though not for a file that does not exist.
   virtual void Remove(const std::filesystem::path& file);
   // What a change would meet, found without making it (the dry run changes nothing, not even for a moment;

@@ -6,6 +6,8 @@
 // form (system_path.h); its messages come back as UTF-8 and name a path as the user gave it.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <cerrno>
 #include <optional>
@@ -257,44 +259,118 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
 // NTFS keeps a folder's entries in its journal, and renames here are write-through: nothing to flush.
 void FileSystem::SyncFolder(const std::filesystem::path&) {}
 
+namespace {
+
+// A handle that reads nothing and lets every other program in: enough to ask what a file is.
+HANDLE OpenToAsk(const std::filesystem::path& file) {
+  return ::CreateFileW(SystemPath(file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Gives `made` (a new file, open with READ_CONTROL and WRITE_DAC) the access rules of `file`, and its
+// attributes but read-only. A rename keeps the renamed file's own security, which a new file takes from
+// its folder, not the rules the old file was given; false when `made` cannot take them, or cannot have
+// `file`'s owner (giving a file away takes a privilege): then `file` is better written in place.
+bool TakeSecurityOf(const std::filesystem::path& file, HANDLE made) {
+  PSID owner = nullptr, madeOwner = nullptr;
+  PACL rules = nullptr;
+  PSECURITY_DESCRIPTOR old = nullptr, mine = nullptr;
+  if (::GetNamedSecurityInfoW(SystemPath(file).c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &rules, nullptr,
+                              &old) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool taken = ::GetSecurityInfo(made, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &madeOwner, nullptr, nullptr,
+                                 nullptr, &mine) == ERROR_SUCCESS &&
+               owner != nullptr && madeOwner != nullptr && ::EqualSid(owner, madeOwner);
+  if (taken) {
+    // Rules the file inherits from its folder come with the folder again, as they did for the old file.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(old, &control, &revision);
+    const SECURITY_INFORMATION inheriting =
+        (control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    taken = ::SetSecurityInfo(made, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheriting, nullptr, nullptr, rules,
+                              nullptr) == ERROR_SUCCESS;
+  }
+  if (mine != nullptr) ::LocalFree(mine);
+  ::LocalFree(old);
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(file).c_str());
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (taken && attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept) != 0) {
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = attributes & kKept;
+    taken = ::SetFileInformationByHandle(made, FileBasicInfo, &basic, sizeof basic);
+  }
+  return taken;
+}
+
+}  // namespace
+
 std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
-  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind. Its permissions come
-  // with the replacement: ReplaceFileW keeps those of the file replaced.
+  const bool exists = ::GetFileAttributesW(SystemPath(file).c_str()) != INVALID_FILE_ATTRIBUTES;
+  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = file;
     candidate += (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".new";
-    HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC,
+                                  0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return std::nullopt;
       throw StoreError(StoreError::Kind::kIO, "cannot create " + Quoted(candidate) + ": " + SystemReason(error));
     }
+    if (exists && !TakeSecurityOf(file, handle)) {
+      ::CloseHandle(handle);
+      ::DeleteFileW(SystemPath(candidate).c_str());
+      return std::nullopt;
+    }
     return NewFile{candidate, std::make_unique<Win32File>(handle, candidate)};
   }
   throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside " + Quoted(file) + ": too many left behind");
 }
 
+// A rename, not ReplaceFileW: that one needs a backup name to fail safely, and the backup name can be a
+// user's own file, or the file a link leads to. The replacement carries the old file's security already.
 void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
-  auto fail = [&](DWORD error) {
-    throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(error));
-  };
-  const std::filesystem::path from = SystemPath(replacement), to = SystemPath(file);
-  if (::GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) fail(::GetLastError());
-    return;
+  if (!::MoveFileExW(SystemPath(replacement).c_str(), SystemPath(file).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(::GetLastError()));
   }
-  // With a backup name, every way ReplaceFileW can fail leaves the old file under its name or the backup's:
-  // without one, one of them leaves no old file at all.
-  std::filesystem::path backup = to;
-  backup += L".old";
-  if (!::ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-    fail(error);
+}
+
+// The file opened through its name is the one the links lead to; the system knows the name it lies under.
+// (Under wine that is also how a link of the host's file system is seen through.)
+std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) {
+  HANDLE handle = OpenToAsk(file);
+  if (handle == INVALID_HANDLE_VALUE) return file;
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) {
+      name.clear();
+      break;
+    }
+    const bool fits = n < name.size();
+    name.resize(n);
+    if (fits) break;
   }
-  ::DeleteFileW(backup.c_str());
+  ::CloseHandle(handle);
+  if (name.empty() || ::CompareStringOrdinal(name.c_str(), -1, SystemPath(file).c_str(), -1, TRUE) == CSTR_EQUAL) {
+    return file;
+  }
+  return name;
+}
+
+std::uint64_t FileSystem::LinkCount(const std::filesystem::path& file) {
+  HANDLE handle = OpenToAsk(file);
+  if (handle == INVALID_HANDLE_VALUE) return 1;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = ::GetFileInformationByHandle(handle, &info);
+  ::CloseHandle(handle);
+  return known && info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1;
 }
 
 void FileSystem::Remove(const std::filesystem::path& file) {

@@ -5,7 +5,6 @@
 // through a step is tested through the file system interface, store/disk_full_test.cpp and robustness/.)
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "mounted_tmpfs.h"
 #include "plans/plans.h"
 #include "store/table.h"
 #include "store/table_format.h"
@@ -45,28 +45,6 @@ std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
   return files;
 }
 
-class MountedTmpfs {
- public:
-  explicit MountedTmpfs(const fs::path& at) : at_(at) {
-    fs::create_directories(at_);
-    if (::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=1m") == 0) {
-      mounted_ = true;
-    } else {
-      reason_ = std::strerror(errno);
-    }
-  }
-  ~MountedTmpfs() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-  std::string reason_;
-};
-
 // Each test: a scratch folder with a 1 MiB disk mounted at root/disk (root only).
 class SmallDisk : public ::testing::Test {
  protected:
@@ -80,7 +58,7 @@ class SmallDisk : public ::testing::Test {
   const fs::path root = dir.path();
 
  private:
-  std::optional<MountedTmpfs> disk_;  // unmounted before the scratch folder goes
+  std::optional<testing_disk::MountedTmpfs> disk_;  // unmounted before the scratch folder goes
 };
 
 TEST_F(SmallDisk, AFullDestinationFailsTheRunAndLeavesEveryTableWhole) {

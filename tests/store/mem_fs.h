@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,21 +35,32 @@ class MemFileSystem : public store::FileSystem {
 
   std::optional<std::uint64_t> capacity;  // total bytes of all files; unset: no limit
   std::uint64_t peakBytes = 0;            // the most the files together held after any write
+  bool partialWrites = false;  // a write the disk has no room for writes what fits before it fails, as on a real disk
   bool failAllWrites = false;
   std::optional<std::filesystem::path> failSyncOf;  // Sync() of this file fails, as a device error would
   std::optional<std::filesystem::path> failCloseOf;  // Close() of this file fails, as a device error would
   std::optional<std::filesystem::path> refuseNewFilesIn;  // a folder where CreateBeside finds no permission
   std::optional<std::filesystem::path> fixedFile;  // a file that cannot be renamed (immutable, another user's)
   Limits limits;                                     // what LimitsFor tells
+  // Symbolic links, by the link's path: what LinkTarget follows (a relative target from the link's folder).
+  // Only LinkTarget sees them; every other call takes a path as naming a file.
+  std::map<std::filesystem::path, std::filesystem::path> symlinks;
 
   std::uint64_t TotalBytes() const {
     std::uint64_t total = 0;
-    for (const auto& [path, node] : files_) total += node->bytes.size();
+    std::set<const FileNode*> counted;  // a file of two names takes its room once
+    for (const auto& [path, node] : files_) {
+      if (counted.insert(node.get()).second) total += node->bytes.size();
+    }
     return total;
   }
   bool Exists(const std::filesystem::path& p) const { return files_.count(Key(p)) != 0; }
   std::vector<std::byte>& Bytes(const std::filesystem::path& p) { return NodeAt(p).bytes; }
   std::uint64_t Writes(const std::filesystem::path& p) { return NodeAt(p).writes; }
+  // A second name for an existing file: both names lead to the same bytes.
+  void HardLink(const std::filesystem::path& existing, const std::filesystem::path& name) {
+    files_[Key(name)] = files_.at(Key(existing));
+  }
   void Put(const std::filesystem::path& p, std::vector<std::byte> bytes) {
     auto& node = files_[Key(p)];
     if (!node) node = std::make_shared<FileNode>();
@@ -98,6 +110,20 @@ class MemFileSystem : public store::FileSystem {
     Rename(replacement, file);
   }
   void Remove(const std::filesystem::path& file) override { files_.erase(Key(file)); }
+  std::filesystem::path LinkTarget(const std::filesystem::path& file) override {
+    std::filesystem::path at = file;
+    for (int followed = 0; followed <= 40; ++followed) {
+      auto it = symlinks.find(at);
+      if (it == symlinks.end()) return at;
+      at = it->second.is_absolute() ? it->second : at.parent_path() / it->second;
+    }
+    throw store::StoreError(store::StoreError::Kind::kIO, "cannot follow the link '" + file.string() + "': Too many levels of symbolic links");
+  }
+  std::uint64_t LinkCount(const std::filesystem::path& file) override {
+    auto it = files_.find(Key(file));
+    if (it == files_.end()) return 1;
+    return static_cast<std::uint64_t>(std::count_if(files_.begin(), files_.end(), [&](const auto& entry) { return entry.second == it->second; }));
+  }
 
   std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return Fixed(from, to);
@@ -148,7 +174,13 @@ class MemFileSystem : public store::FileSystem {
       if (mode_ != store::OpenMode::kExclusive) Fail("Bad file descriptor");
       std::uint64_t end = offset + data.size();
       std::uint64_t growth = end > node_->bytes.size() ? end - node_->bytes.size() : 0;
-      if (fs_.failAllWrites || (fs_.capacity && fs_.TotalBytes() + growth > *fs_.capacity)) {
+      if (fs_.failAllWrites) Fail("No space left on device");
+      if (fs_.capacity && fs_.TotalBytes() + growth > *fs_.capacity) {
+        if (fs_.partialWrites) {
+          const std::uint64_t room = *fs_.capacity - std::min(*fs_.capacity, fs_.TotalBytes());
+          const std::uint64_t fits = std::max(node_->bytes.size() + room, offset) - offset;
+          if (fits > 0) WriteAt(offset, data.first(static_cast<std::size_t>(std::min<std::uint64_t>(fits, data.size()))));
+        }
         Fail("No space left on device");
       }
       if (end > node_->bytes.size()) node_->bytes.resize(end);

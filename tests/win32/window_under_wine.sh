@@ -8,7 +8,9 @@
 #   4. the completion: upgrade31x shows the "Information" box and keeps the focus on Convert (Tab, Enter
 #      presses Exit); upgrade5x puts the focus on Exit, which Enter, pressed until the program ends, presses;
 #   5. ads.ini is as it was, with one line "Version=0" added.
-# And a program started without ads.ini, closed at once by Alt+F4, creates it with "Version=0" alone.
+# And a program started without ads.ini, closed at once by Alt+F4, creates it with "quarrowbol=" (empty)
+# and "Version=0"; one whose ads.ini is a symbolic link to a UTF-16 file elsewhere writes that file, in
+# UTF-16, and leaves the link a link and the user's own ads.ini.old as it was.
 # usage: window_under_wine.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -114,10 +116,35 @@ check_close_without_setting() {
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program: Alt+F4 did not close the window"; }
   local ini
   ini=$(tr -d '\r' <"$app/ads.ini") || fail "$program: no ads.ini written"
-  [ "$ini" = $'[Databases]\nVersion=0' ] || fail "$program: ads.ini after closing: $ini"
+  [ "$ini" = $'[Databases]\nquarrowbol=\nVersion=0' ] || fail "$program: ads.ini after closing: $ini"
   echo "ok: $program closed by Alt+F4 without ads.ini"
 }
 
+check_close_through_link() {
+  local program=$1 app="$work/$1 verknüpft" install="$work/$1 installation"
+  mkdir -p "$app" "$install"
+  cp "$build/src/apps/$program.exe" "$app/"
+  utf16() { printf '\xff\xfe'; printf "$1" | iconv -f UTF-8 -t UTF-16LE; }
+  utf16 '[Databases]\r\nquarrowbol=C:\\Daten Ä\\;1\r\n' >"$install/ads.ini"
+  ln -s "../$1 installation/ads.ini" "$app/ads.ini"
+  echo "the user's own" >"$app/ads.ini.old"
+  cp "$app/ads.ini.old" "$work/$program-old.expected"
+  wine "$app/$program.exe" &
+  local pid=$!
+  xdotool windowfocus --sync "$(wine_window "Conversion of Data Files from .*")"
+  xdotool key alt+F4
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$program: Alt+F4 did not close the window"; }
+  [ -L "$app/ads.ini" ] || fail "$program: ads.ini is no longer a link"
+  utf16 '[Databases]\r\nquarrowbol=C:\\Daten Ä\\;1\r\nVersion=0\r\n' >"$work/$program-ini.expected"
+  cmp -s "$work/$program-ini.expected" "$install/ads.ini" || fail "$program: the link's file after closing: $(od -c "$install/ads.ini")"
+  cmp -s "$work/$program-old.expected" "$app/ads.ini.old" || fail "$program: the user's ads.ini.old changed"
+  # The program, the link, the user's file and the link's file: nothing left beside them.
+  [ "$(find "$app" "$install" -mindepth 1 | wc -l)" = 4 ] || fail "$program: files beside ads.ini: $(ls "$app" "$install")"
+  echo "ok: $program closed with ads.ini a link to a UTF-16 file"
+}
+
 check_close_without_setting upgrade252
+check_close_through_link upgrade211
 check_program upgrade5x 5x without-message
 check_program upgrade31x 31x with-message

@@ -64,7 +64,7 @@ TEST_F(WindowSetting, WithoutAdsIniPathToIsEmptyAndClosingCreatesIt) {
   EXPECT_FALSE(std::filesystem::exists(ini));
   Find<QPushButton>(window, "btnExit")->click();
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(ReadFile(ini), "[Databases]\nVersion=0\n");
+  EXPECT_EQ(ReadFile(ini), "[Databases]\nquarrowbol=\nVersion=0\n");
 }
 
 TEST_F(WindowSetting, ClosingWritesBackTheValueReadWhateverTheUserTyped) {

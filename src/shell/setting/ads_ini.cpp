@@ -1,5 +1,6 @@
 #include "shell/setting/ads_ini.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "entry/program_entry.h"
@@ -17,9 +18,6 @@ constexpr std::string_view kNewLine = "\r\n";
 constexpr std::string_view kNewLine = "\n";
 #endif
 
-// A file in UTF-16 cannot be edited line by line as bytes.
-bool IsUtf16(std::string_view text) { return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"); }
-
 std::span<const std::byte> Bytes(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
 
 void WriteWhole(store::File& file, std::string_view text) {
@@ -27,6 +25,41 @@ void WriteWhole(store::File& file, std::string_view text) {
   file.Truncate(text.size());
   file.Sync();
   file.Close();
+}
+
+// Writes `text` over the file, never leaving it cut: the bytes past the old end go first, so a disk too
+// full for them fails the write while every old byte is still there (ftruncate to the new size would
+// reserve nothing on the disk). What the old bytes' blocks take next needs no new room.
+void WriteInPlace(store::File& file, std::string_view text) {
+  const std::uint64_t oldSize = file.Size();
+  if (text.size() > oldSize) {
+    try {
+      file.WriteAt(oldSize, Bytes(text).subspan(oldSize));
+      file.Sync();
+    } catch (const store::StoreError&) {
+      try {
+        file.Truncate(oldSize);
+      } catch (const store::StoreError&) {
+        // The old bytes are all there; only the part written past them stays.
+      }
+      throw;
+    }
+  }
+  file.WriteAt(0, Bytes(text).first(std::min<std::uint64_t>(oldSize, text.size())));
+  if (text.size() < oldSize) file.Truncate(text.size());
+  file.Sync();
+  file.Close();
+}
+
+template <class Char>
+std::basic_string<Char> Saved(std::basic_string_view<Char> text) {
+  const SettingKey& folder = kDestinationSetting;
+  const SettingKey& version = kVersionSetting;
+  std::basic_string<Char> out(text);
+  if (!ini::Find(std::basic_string_view<Char>(out), folder.section, folder.key)) {
+    out = ini::WithValue(std::basic_string_view<Char>(out), folder.section, folder.key, folder.defaultValue, kNewLine);
+  }
+  return ini::WithValue(std::basic_string_view<Char>(out), version.section, version.key, version.defaultValue, kNewLine);
 }
 
 // The new content in a new file beside the old one, which it then replaces; false when no new file can
@@ -71,11 +104,16 @@ std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile
 std::string ReadDestinationSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
   const SettingKey& k = kDestinationSetting;
   try {
-    const std::optional<std::string> text = ReadSettingsText(iniFile, fs);
-    if (!text) return std::string(k.defaultValue);
-    const std::optional<std::string> value = ini::Find(*text, k.section, k.key);
+    const std::optional<std::string> bytes = ReadSettingsText(iniFile, fs);
+    if (!bytes) return std::string(k.defaultValue);
+    const ini::FileText text = ini::FileText::Decode(*bytes);
+    if (text.encoding != ini::FileText::Encoding::kBytes) {
+      const std::optional<std::u16string> value = ini::Find(text.units, k.section, k.key);
+      return value ? ini::Utf8FromUtf16(*value) : std::string(k.defaultValue);
+    }
+    const std::optional<std::string> value = ini::Find(text.bytes, k.section, k.key);
     if (!value) return std::string(k.defaultValue);
-    return text->starts_with(ini::kUtf8Signature) ? *value : entry::Utf8FromSystemText(*value);
+    return text.bytes.starts_with(ini::kUtf8Signature) ? *value : entry::Utf8FromSystemText(*value);
   } catch (const store::StoreError&) {
     return std::string(k.defaultValue);
   }
@@ -91,18 +129,30 @@ std::string PathToFromSetting(std::string_view value) {
   return std::string(value.substr(0, end));
 }
 
+std::string SavedSettingsText(const std::optional<std::string>& file) {
+  ini::FileText text = ini::FileText::Decode(file.value_or(""));
+  if (text.encoding == ini::FileText::Encoding::kBytes) {
+    text.bytes = Saved<char>(text.bytes);
+  } else {
+    text.units = Saved<char16_t>(text.units);
+  }
+  return text.Encode();
+}
+
 void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
-  const SettingKey& k = kVersionSetting;
   try {
-    const std::optional<std::string> old = ReadSettingsText(iniFile, fs);
-    if (old && IsUtf16(*old)) throw SettingWriteError(iniFile);
-    const std::string text = ini::WithValue(old.value_or(""), k.section, k.key, k.defaultValue, kNewLine);
+    // A link stays a link: the file it leads to is the one written.
+    const std::filesystem::path file = fs.LinkTarget(iniFile);
+    const std::optional<std::string> old = ReadSettingsText(file, fs);
+    const std::string text = SavedSettingsText(old);
     if (old && text == *old) return;
     // A file the user may not change is not replaced either.
-    if (old) fs.Open(iniFile, store::OpenMode::kExclusive)->Close();
-    if (WriteBeside(iniFile, text, fs)) return;
+    if (old) fs.Open(file, store::OpenMode::kExclusive)->Close();
+    // A file with other names would lose them to a replacement: the others would keep the old content.
+    const bool shared = old && fs.LinkCount(file) > 1;
+    if (!shared && WriteBeside(file, text, fs)) return;
     if (!old) throw SettingWriteError(iniFile);
-    WriteWhole(*fs.Open(iniFile, store::OpenMode::kExclusive), text);
+    WriteInPlace(*fs.Open(file, store::OpenMode::kExclusive), text);
   } catch (const store::StoreError&) {
     throw SettingWriteError(iniFile);
   }

@@ -7,14 +7,20 @@
 // Version=0                                        written with it when the window closes
 //
 // The file belongs to the table engine of version 6.xx. It is read the way the system's INI functions
-// read it (ini_text.h): a missing file, section or key reads as the default; on Windows a value that is
-// not UTF-8 is read in the system's ANSI code page, in which the application writes it. Writing changes
-// the "Version" line and no other byte, and writes nothing when that line reads "0" already.
+// read it (ini_text.h): a missing file, section or key reads as the default; a file with a UTF-16 byte
+// order mark is UTF-16; on Windows a value that is not UTF-8 is read in the system's ANSI code page, in
+// which the application writes it. Writing, as the system's INI functions write both keys, sets the
+// "Version" line and adds "quarrowbol=" where that key is missing; no other byte changes, the encoding
+// stays, and nothing is written when the file already holds both.
 //
-// A written file is whole or not written: its new content goes to a new file beside it (with its
-// permissions), flushed to the device, which then replaces it. A file whose folder lets no new file be
-// created (the user may change the file but not the folder), or whose owner a new file could not take, is
-// written in place instead: that is the one case in which a failure half-way (a full disk) can cut it.
+// The file written is the one the name leads to: through a symbolic link (a chain of them), the link's
+// target, and the link stays. A written file is whole or not written: its new content goes to a new file
+// beside it (with its permissions), flushed to the device, which then replaces it; nothing else is
+// created, moved or removed. A file that is not its name's alone (more hard links than one), whose
+// folder lets no new file be created (the user may change the file but not the folder), or whose owner a
+// new file could not take, is written in place instead: first the bytes that go past its old end, so
+// that a full disk fails the write before any old byte is overwritten (the file then is cut back to its
+// old size), then the rest.
 //
 // The INI library the programs once used rewrote the whole file from what it had understood: lines that
 // are not "key=value" were lost, blank lines added, spacing changed. So the few lines of parsing and
@@ -36,8 +42,8 @@ struct SettingKey {
   std::string_view defaultValue;
 };
 
-// Every key the programs touch, with its default. "quarrowbol" is only read; "Version" is written, as
-// its default.
+// Every key the programs touch, with its default. "quarrowbol" is read, and written only where it is
+// missing, as its default; "Version" is written, as its default.
 inline constexpr SettingKey kDestinationSetting{"Databases", "quarrowbol", ""};
 inline constexpr SettingKey kVersionSetting{"Databases", "Version", "0"};
 
@@ -61,9 +67,14 @@ std::string ReadDestinationSetting(const std::filesystem::path& iniFile,
 // The destination folder a setting value stands for: the value less its last two characters.
 std::string PathToFromSetting(std::string_view value);
 
-// Sets "Version" to "0" in section "Databases", creating the file when it is missing; the "quarrowbol"
-// line stays as it is. Throws SettingWriteError when the file cannot be read or written; the file then
-// is as it was (but for a failure while writing in place, see above).
+// The bytes a settings file holds once written (nullopt: a file that does not exist): "Version=0" in
+// section "Databases", with "quarrowbol=" added where that key is missing, in the file's own encoding
+// and line ends; an existing "quarrowbol" line stays as it is.
+std::string SavedSettingsText(const std::optional<std::string>& file);
+
+// Writes SavedSettingsText to the file, creating it when it is missing. Throws SettingWriteError when the
+// file cannot be read or written; the file then is as it was (but for a failure of the device while
+// writing in place, see above).
 void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs = store::FileSystem::System());
 
 // The setting as a window keeps it: read when the window first shows, written back once when it closes.
