@@ -10,15 +10,7 @@
 // that was never finished. When the run ends, the manifest is replaced by one that adds the digest of
 // every file as the run left it and whether the run completed.
 //
-// manifest.txt, one item per line, the file name last so that it may hold blanks:
-//   quarrow-upgrade-copy 1
-//   program upgrade5x
-//   made 2026-12-16 13:49:00
-//   file <size> <sha256> <name>     a file copied, as it was before the run
-//   created <name>                  a file the run may create, absent before it
-//   copied                          the copy is whole
-//   left <sha256> <name>            after the run: each file as the run left it ("-" when absent)
-//   completed yes|no                after the run: whether it reached its completion
+// The manifest's lines: manifest.h.
 
 #include <cstdint>
 #include <ctime>
@@ -30,6 +22,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/run/manifest.h"
 #include "shell/run/room.h"
 #include "store/table.h"
 
@@ -43,26 +36,6 @@ struct RunFile {
   std::filesystem::path path;
   store::File* held = nullptr;  // the run's own handle, when it holds the file open
   bool exists = true;
-};
-
-struct ManifestEntry {
-  std::string name;
-  std::uint64_t size = 0;
-  std::string sha256;
-};
-
-struct Manifest {
-  std::string program;
-  std::string made;
-  std::vector<ManifestEntry> files;
-  std::vector<std::string> created;
-  bool copied = false;
-  std::vector<std::pair<std::string, std::string>> left;  // name, digest or "-"
-  std::optional<bool> completed;
-
-  std::string Text() const;
-  // Throws std::runtime_error naming what is wrong with the text.
-  static Manifest Parse(const std::string& text);
 };
 
 // Reads `from` whole, a piece at a time, handing each piece and its offset to `sink`; gives the size.
