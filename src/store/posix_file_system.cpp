@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "store/disk_names.h"
 #include "store/store_error.h"
 #include "store/system_path.h"
 #include "store/table.h"
@@ -225,10 +226,9 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
   if (!exists && errno != ENOENT) {
     throw StoreError(StoreError::Kind::kIO, "cannot read the state of '" + file.string() + "': " + OsReason(errno));
   }
-  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind.
+  // A new name beside one that a run cut short left behind.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = file;
-    candidate += (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".new";
+    const std::filesystem::path candidate = NewFileBeside(file, attempt);
     int fd;
     do {
       fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);

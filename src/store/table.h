@@ -244,7 +244,7 @@ class Table {
   // a memo file runs this check first; a table without blob columns passes.
   void CheckMemoForAppend() const;
 
-  // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.
+  // Index files moved aside (to their stale names, disk_names.h) before this table's records first changed.
   const std::vector<std::filesystem::path>& MovedIndexFiles() const;
   // The index files a first change of the records would move aside, found as that move finds them.
   std::vector<std::filesystem::path> IndexFiles() const;

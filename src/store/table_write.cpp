@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "store/coding.h"
+#include "store/disk_names.h"
 #include "store/field_codec.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
@@ -53,8 +54,7 @@ void Table::Impl::RequireWritable(const char* what) const {
 void Table::Impl::BeforeRecordsChange() {
   if (indexChecked) return;
   for (const auto& from : IndexFiles()) {
-    auto to = from;
-    to += ".stale";
+    const auto to = StaleIndexOf(from);
     Io([&] { fs->Rename(from, to); });
     movedIndexFiles.push_back(from);
   }
@@ -62,8 +62,7 @@ void Table::Impl::BeforeRecordsChange() {
 }
 
 std::vector<std::filesystem::path> Table::Impl::IndexFiles() const {
-  std::filesystem::path index = path;
-  index.replace_extension(".ADI");
+  const std::filesystem::path index = IndexFileOf(path);
   auto folder = path.parent_path();
   const std::vector<std::string> found = Io([&] { return FindIgnoringCase(*fs, folder, Utf8(index.filename())); });
   std::vector<std::filesystem::path> paths;

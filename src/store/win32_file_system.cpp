@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "store/disk_names.h"
 #include "store/store_error.h"
 #include "store/system_path.h"
 #include "store/table.h"
@@ -258,11 +259,10 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
 void FileSystem::SyncFolder(const std::filesystem::path&) {}
 
 std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
-  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind. Its permissions come
+  // A new name beside one that a run cut short left behind. Its permissions come
   // with the replacement: ReplaceFileW keeps those of the file replaced.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = file;
-    candidate += (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".new";
+    const std::filesystem::path candidate = NewFileBeside(file, attempt);
     HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -287,8 +287,7 @@ void FileSystem::Replace(const std::filesystem::path& replacement, const std::fi
   }
   // With a backup name, every way ReplaceFileW can fail leaves the old file under its name or the backup's:
   // without one, one of them leaves no old file at all.
-  std::filesystem::path backup = to;
-  backup += L".old";
+  const std::filesystem::path backup = OldFileBeside(to);
   if (!::ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(backup.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);

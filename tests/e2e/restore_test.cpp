@@ -19,6 +19,7 @@
 #include "shell/run/conversion.h"
 #include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
 #include "tools/gensample.h"
@@ -208,7 +209,8 @@ class CopyFailing : public store::FileSystem {
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
     auto file = store::FileSystem::System().Create(path);
-    if (!store::Utf8(path.parent_path().filename()).starts_with("before-") || ++created < 3) return file;
+    const auto folder = store::ReadName(store::Utf8(path.parent_path().filename()));
+    if (!folder || folder->kind != store::NameKind::kCopyFolder || ++created < 3) return file;
     return std::make_unique<Failing>(std::move(file));
   }
   int created = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "recording_view.h"
 #include "shell/run/check.h"
 #include "shell/run/conversion.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
@@ -364,11 +366,14 @@ TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
       return store::FileSystem::System().Open(path, mode);
     }
     std::unique_ptr<store::File> Create(const fs::path& path) override {
-      if (path.filename() == "manifest.txt.new" && ++manifests_ == 2) {
-        throw store::StoreError(store::StoreError::Kind::kIO,
-                                "cannot create '" + store::Utf8(path) + "': " + std::strerror(ENOSPC));
-      }
       return store::FileSystem::System().Create(path);
+    }
+    std::optional<NewFile> CreateBeside(const fs::path& file) override {
+      if (file.filename() == store::PathFromUtf8(store::kManifestName) && ++manifests_ == 2) {
+        throw store::StoreError(store::StoreError::Kind::kIO,
+                                "cannot create '" + store::Utf8(store::NewFileBeside(file)) + "': " + std::strerror(ENOSPC));
+      }
+      return store::FileSystem::System().CreateBeside(file);
     }
 
    private:

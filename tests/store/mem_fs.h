@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "store/disk_names.h"
 #include "store/table.h"
 
 namespace testing_store {
@@ -86,8 +87,7 @@ class MemFileSystem : public store::FileSystem {
 
   std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override {
     if (refuseNewFilesIn && Key(*refuseNewFilesIn) == Key(file.parent_path())) return std::nullopt;
-    std::filesystem::path path = file;
-    path += ".new";
+    const std::filesystem::path path = store::NewFileBeside(file);
     return NewFile{path, Create(path)};
   }
   void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override {

@@ -16,6 +16,7 @@
 #include "shell/setting/setting_note.h"
 #include "shell/console/source_version.h"
 #include "shell/run/verify.h"
+#include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
 
@@ -48,8 +49,9 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
   app.add_option("--restore", options.restore,
-                 "Put back the copy a run made of the 6.xx files before its first change (the folder "
-                 "before-<program>-<date>-<time> inside the 6.xx folder). Given the 6.xx folder, lists its copies.")
+                 "Put back the copy a run made of the 6.xx files before its first change (the folder " +
+                     store::CopyFolderName("<program>", "<date>-<time>") +
+                     " inside the 6.xx folder). Given the 6.xx folder, lists its copies.")
       ->option_text("<COPY>");
   app.add_flag("--force", options.force,
                "With --restore: restore even when a 6.xx file changed after the run (that work is lost).");
@@ -63,11 +65,12 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
   const std::filesystem::path folder = FolderNamed(store::PathFromUtf8(*options.restore));
   try {
     // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
-    if (!IsCopyFolder(files, folder) && !store::Utf8(folder.filename()).starts_with(kCopyPrefix)) {
+    const std::optional<store::NameOnDisk> name = store::ReadName(store::Utf8(folder.filename()));
+    if (!IsCopyFolder(files, folder) && !(name && name->kind == store::NameKind::kCopyFolder)) {
       const std::vector<std::string> copies = ListCopies(files, folder);
       if (copies.empty()) {
-        std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a manifest.txt).\n",
-                     Printable(*options.restore).c_str());
+        std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a %s).\n",
+                     Printable(*options.restore).c_str(), std::string(store::kManifestName).c_str());
         return kExitFailed;
       }
       std::fprintf(terminal.out, "Copies in %s (give one to --restore):\n", Printable(*options.restore).c_str());
@@ -175,7 +178,7 @@ std::filesystem::path DefaultSettingsFile() {
   if (auto overridden = entry::EnvironmentVariable(kSettingsEnvironmentVariable)) {
     return store::PathFromUtf8(*overridden);
   }
-  return entry::ProgramFolder() / store::PathFromUtf8(kSettingsFileName);
+  return entry::ProgramFolder() / store::PathFromUtf8(store::kSettingsFileName);
 }
 
 std::filesystem::path SettingsFile(const ProgramOptions& options) {

@@ -18,6 +18,7 @@
 #include "shell/run/record_transfer.h"
 #include "shell/run/run_detail.h"
 #include "shell/run/table_names.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/utf8_path.h"
@@ -121,8 +122,7 @@ class Checker {
   // The run copies the 6.xx files into a new folder inside the 6.xx folder before its first change; a
   // folder that takes none (no permission, a read-only disk) stops it. One is made and taken away again.
   void CheckCopyFolder(const std::string& to) {
-    const std::filesystem::path probe =
-        store::PathFromUtf8(to) / store::PathFromUtf8(std::string(kCopyPrefix) + std::string(plan_.program) + "-check");
+    const std::filesystem::path probe = store::PathFromUtf8(to) / store::PathFromUtf8(store::ProbeFolderName(plan_.program));
     try {
       if (files_.CreateFolder(probe)) files_.RemoveFolder(probe);
     } catch (const std::exception& e) {

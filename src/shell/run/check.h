@@ -76,7 +76,7 @@ struct CheckReport {
   std::vector<std::string> stops;  // other problems that stop a run, one line each
   std::vector<ValueGroup> refused;
   std::vector<ValueGroup> cut;
-  std::vector<std::string> indexFiles;  // paths the run would rename to "<path>.stale"
+  std::vector<std::string> indexFiles;  // paths the run would move aside (store::StaleIndexOf)
   std::vector<HeldRecords> replaced;
   SpaceEstimate space;
 

@@ -6,6 +6,7 @@
 
 #include "shell/run/assignments.h"
 #include "shell/run/run_detail.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -326,7 +327,9 @@ void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {
   // A file moved aside stays moved across runs; tell of each one once. Only a report: it never fails a run.
   try {
     for (const std::string& path : destination.MovedIndexFiles()) {
-      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path + " -> " + path + ".stale");
+      if (reportedIndexFiles_.insert(path).second) {
+        view_.Notice("moved stale index file aside: " + path + " -> " + store::Utf8(store::StaleIndexOf(store::PathFromUtf8(path))));
+      }
     }
   } catch (...) {
   }

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "digest/sha256.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
+#include "store/whole_file.h"
 
 namespace shell {
 namespace {
@@ -36,6 +38,15 @@ auto WithFile(store::FileSystem& files, const RunFile& file, Body&& body) {
   if (file.held != nullptr) return body(*file.held);
   const auto opened = files.Open(file.path, store::OpenMode::kShared);
   return body(*opened);
+}
+
+// The manifest, whole or not at all.
+void WriteManifest(store::FileSystem& files, const std::filesystem::path& copyFolder, const Manifest& manifest) {
+  const std::filesystem::path path = copyFolder / store::PathFromUtf8(store::kManifestName);
+  if (!store::WriteWholeFile(files, path, manifest.Text())) {
+    throw store::StoreError(store::StoreError::Kind::kIO,
+                            "cannot write '" + store::Utf8(path) + "': no new file may be created in its folder");
+  }
 }
 
 std::string Stamp(std::time_t now, const char* format) {
@@ -91,8 +102,7 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true});
     for (const std::filesystem::path& index : table.IndexFiles()) {
       runFiles.push_back({index, nullptr, true});
-      std::filesystem::path stale = index;
-      stale += ".stale";
+      const std::filesystem::path stale = store::StaleIndexOf(index);
       const std::vector<std::string> names = files.ListFolder(stale.parent_path());
       const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
       runFiles.push_back({stale, nullptr, exists});
@@ -103,7 +113,7 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
 
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
   try {
-    const auto manifest = files.Open(folder / kManifestName, store::OpenMode::kShared);
+    const auto manifest = files.Open(folder / store::PathFromUtf8(store::kManifestName), store::OpenMode::kShared);
     std::string start(std::min<std::uint64_t>(manifest->Size(), std::size(kManifestMagic) - 1), '\0');
     manifest->ReadAt(0, std::as_writable_bytes(std::span(start.data(), start.size())));
     return start == kManifestMagic;
@@ -117,26 +127,13 @@ std::string RunCopyAsDestinationNote(const std::string& folder) {
          "folder: convert into the 6.xx folder that holds it";
 }
 
-void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
-                    const std::string& text) {
-  const std::filesystem::path temporary = folder / store::PathFromUtf8(name + ".new");
-  files.Remove(temporary);
-  {
-    const auto out = files.Create(temporary);
-    out->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
-    out->Sync();
-  }
-  files.Rename(temporary, folder / store::PathFromUtf8(name));
-  files.SyncFolder(folder);
-}
-
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now,
                       std::function<void()> betweenPieces) {
-  const std::string base = kCopyPrefix + std::string(program) + "-" + Stamp(now, "%Y%m%d-%H%M%S");
+  const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
-    copy = folder / store::PathFromUtf8(n == 1 ? base : base + "-" + std::to_string(n));
+    copy = folder / store::PathFromUtf8(store::CopyFolderName(program, stamp, n));
     try {
       if (files.CreateFolder(copy)) break;
     } catch (const std::exception& e) {
@@ -171,7 +168,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     }
     manifest.copied = true;
     files.SyncFolder(copy);
-    WriteWholeFile(files, copy, kManifestName, manifest.Text());
+    WriteManifest(files, copy, manifest);
     files.SyncFolder(folder);
     return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces));
   } catch (const std::exception& e) {
@@ -197,7 +194,7 @@ void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
     manifest_.left.emplace_back(Name(f.path), digest);
   }
   manifest_.completed = completed;
-  WriteWholeFile(*files_, folder_, kManifestName, manifest_.Text());
+  WriteManifest(*files_, folder_, manifest_);
 }
 
 }  // namespace shell

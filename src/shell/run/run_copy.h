@@ -2,11 +2,11 @@
 // The copy of the 6.xx files a run makes before its first change, so that a run that failed, or one that
 // should not have been made, can be undone (restore.h).
 //
-// It lives in a folder of its own inside the 6.xx folder, "before-<program>-<yyyymmdd>-<hhmmss>" (with
-// "-2", "-3" ... when that name is taken), created exclusively. Every file the run may change is copied:
+// It lives in a folder of its own inside the 6.xx folder (store::CopyFolderName, numbered on when the name
+// is taken), created exclusively. Every file the run may change is copied:
 // each destination table and its memo file, read through the handles the run holds them by (on Windows
-// nothing else may read them), its index files, and any "<index>.stale" the run would replace. The
-// manifest, "manifest.txt", is written last and flushed with everything else: a folder without it is a copy
+// nothing else may read them), its index files, and any stale index file the run would replace. The
+// manifest (manifest.h) is written last and flushed with everything else: a folder without it is a copy
 // that was never finished. When the run ends, the manifest is replaced by one that adds the digest of
 // every file as the run left it and whether the run completed.
 //
@@ -27,9 +27,6 @@
 #include "store/table.h"
 
 namespace shell {
-
-inline constexpr char kManifestName[] = "manifest.txt";
-inline constexpr char kCopyPrefix[] = "before-";
 
 // A file of the 6.xx folder the run may change.
 struct RunFile {
@@ -80,7 +77,7 @@ std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
                             RecordCounting counting = RecordCounting::kLive);
 
 // Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
-// the handles they are open by), its index files and the "<index>.stale" each would be renamed to.
+// the handles they are open by), its index files and the stale index file each would be renamed to.
 // REQUIRES: every destination open.
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
 
@@ -90,9 +87,5 @@ bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder);
 
 // The refusal of a copy given as the 6.xx folder, for the run and the check alike.
 std::string RunCopyAsDestinationNote(const std::string& folder);
-
-// Writes `text` as `folder`/`name` through a temporary file that then replaces it, flushed.
-void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
-                    const std::string& text);
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "shell/setting/ini_text.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
+#include "store/whole_file.h"
 
 namespace shell {
 namespace {
@@ -27,27 +28,6 @@ void WriteWhole(store::File& file, std::string_view text) {
   file.Truncate(text.size());
   file.Sync();
   file.Close();
-}
-
-// The new content in a new file beside the old one, which it then replaces; false when no new file can
-// be made there (permission), so that only writing in place is left.
-bool WriteBeside(const std::filesystem::path& iniFile, std::string_view text, store::FileSystem& fs) {
-  std::optional<store::FileSystem::NewFile> fresh = fs.CreateBeside(iniFile);
-  if (!fresh) return false;
-  try {
-    WriteWhole(*fresh->file, text);
-    fresh->file.reset();
-    fs.Replace(fresh->path, iniFile);
-  } catch (...) {
-    fresh->file.reset();
-    try {
-      fs.Remove(fresh->path);
-    } catch (const store::StoreError&) {
-      // Only a leftover beside the file; the failure that matters is the one raised.
-    }
-    throw;
-  }
-  return true;
 }
 
 }  // namespace
@@ -100,7 +80,7 @@ void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
     if (old && text == *old) return;
     // A file the user may not change is not replaced either.
     if (old) fs.Open(iniFile, store::OpenMode::kExclusive)->Close();
-    if (WriteBeside(iniFile, text, fs)) return;
+    if (store::WriteWholeFile(fs, iniFile, text)) return;
     if (!old) throw SettingWriteError(iniFile);
     WriteWhole(*fs.Open(iniFile, store::OpenMode::kExclusive), text);
   } catch (const store::StoreError&) {

@@ -41,8 +41,6 @@ struct SettingKey {
 inline constexpr SettingKey kDestinationSetting{"Databases", "quarrowbol", ""};
 inline constexpr SettingKey kVersionSetting{"Databases", "Version", "0"};
 
-inline constexpr std::string_view kSettingsFileName = "ads.ini";
-
 // Raised when the file cannot be written; what() is "Unable to write to <full path>".
 class SettingWriteError : public std::runtime_error {
  public:
