@@ -6,6 +6,7 @@
 //   fuzz_replay --pack OUT_DIR DIR writes those packed inputs as a seed corpus instead of feeding them
 //   fuzz_replay --transfer INPUT|DIR...  feeds every file to the record copy harness
 //   fuzz_replay --transfer-random N      feeds N inputs of random bytes (the same on every run) to it
+//   fuzz_replay --manifest INPUT|DIR...  feeds every file to the manifest harness
 //
 // Any broken expectation aborts (the harness's rule), so the exit status is the verdict.
 
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/manifest_harness.h"
 #include "fuzz/table_harness.h"
 #include "fuzz/transfer_harness.h"
 
@@ -69,7 +71,7 @@ std::vector<std::pair<fs::path, std::vector<std::uint8_t>>> PackedTables(const f
 int Usage() {
   std::fprintf(stderr, "usage: fuzz_replay INPUT|DIR...\n       fuzz_replay --tables DIR\n"
                        "       fuzz_replay --pack OUT_DIR DIR\n       fuzz_replay --transfer INPUT|DIR...\n"
-                       "       fuzz_replay --transfer-random N\n");
+                       "       fuzz_replay --transfer-random N\n       fuzz_replay --manifest INPUT|DIR...\n");
   return 2;
 }
 
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool transfer = args[0] == "--transfer";
-  if (transfer) args.erase(args.begin());
+  const bool manifest = args[0] == "--manifest";
+  if (transfer || manifest) args.erase(args.begin());
   std::size_t count = 0;
   for (const auto& a : args) {
     for (const auto& f : FilesIn(a)) {
@@ -118,6 +121,8 @@ int main(int argc, char** argv) {
       if (transfer) {
         const std::vector<std::uint8_t> input = ReadFile(f);
         fuzz::CopyRecordsBothWays(input);
+      } else if (manifest) {
+        fuzz::ReadManifestFromBytes(ReadFile(f));
       } else {
         fuzz::ReadTableFromBytes(ReadFile(f));
       }

@@ -139,20 +139,22 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
 TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
-  std::ifstream in(copy / "manifest.txt", std::ios::binary);
-  const std::string manifest(std::istreambuf_iterator<char>(in), {});
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
   const auto oldFiles = ReadFolder(old);
   const auto after = ReadFolder(fresh);
   const std::string outside = (old / "um.ADT").string(), upward = "../old/um.ADT";
   for (const std::string& name : {upward, outside, std::string("sub/um.ADT"), std::string("..")}) {
-    for (const std::string& line : {"created " + name, "left - " + name}) {
-      std::string edited = manifest;
-      edited.insert(edited.find("copied\n"), line.starts_with("created") ? line + "\n" : "");
-      if (line.starts_with("left")) edited += line + "\n";
-      std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited;
+    for (const bool created : {true, false}) {
+      shell::Manifest edited = manifest;
+      if (created) {
+        edited.created.push_back(name);
+      } else {
+        edited.left.emplace_back(name, "-");
+      }
+      std::ofstream(copy / store::PathFromUtf8(store::kManifestName), std::ios::binary | std::ios::trunc) << edited.Text();
       const Printed r = CommandLine({"--restore", copy.string(), "--force"});
-      EXPECT_EQ(r.status, 1) << line << r.out;
-      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << line << r.err;
+      EXPECT_EQ(r.status, 1) << name << r.out;
+      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << name << r.err;
     }
   }
   EXPECT_TRUE(ReadFolder(old) == oldFiles);

@@ -13,13 +13,6 @@
 namespace shell {
 namespace {
 
-std::string ReadText(store::FileSystem& files, const std::filesystem::path& path) {
-  const auto file = files.Open(path, store::OpenMode::kShared);
-  std::string text(static_cast<std::size_t>(file->Size()), '\0');
-  file->ReadAt(0, std::as_writable_bytes(std::span(text.data(), text.size())));
-  return text;
-}
-
 bool Exists(store::FileSystem& files, const std::filesystem::path& path) {
   const std::vector<std::string> names = files.ListFolder(path.parent_path());
   return std::find(names.begin(), names.end(), store::Utf8(path.filename())) != names.end();
@@ -45,7 +38,7 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
     const std::filesystem::path copy = folder / store::PathFromUtf8(name);
     std::string state;
     try {
-      const Manifest m = Manifest::Parse(ReadText(files, copy / store::PathFromUtf8(store::kManifestName)));
+      const Manifest m = ReadManifest(files, copy);
       state = m.program + ", made " + m.made + ", " +
               (!m.copied ? "not whole" : !m.completed ? "the run did not record its end" : *m.completed ? "the run completed" : "the run failed");
     } catch (const std::exception& e) {
@@ -76,7 +69,7 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
 
   Manifest manifest;
   try {
-    manifest = Manifest::Parse(ReadText(files, copyFolder / store::PathFromUtf8(store::kManifestName)));
+    manifest = ReadManifest(files, copyFolder);
   } catch (const store::StoreError& e) {
     return refuse("The copy " + where + " cannot be restored: it has no manifest, so it was never finished (" +
                   Printable(e.what()) + ").");

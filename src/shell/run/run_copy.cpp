@@ -8,7 +8,6 @@
 #include "digest/sha256.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
-#include "store/whole_file.h"
 
 namespace shell {
 namespace {
@@ -38,15 +37,6 @@ auto WithFile(store::FileSystem& files, const RunFile& file, Body&& body) {
   if (file.held != nullptr) return body(*file.held);
   const auto opened = files.Open(file.path, store::OpenMode::kShared);
   return body(*opened);
-}
-
-// The manifest, whole or not at all.
-void WriteManifest(store::FileSystem& files, const std::filesystem::path& copyFolder, const Manifest& manifest) {
-  const std::filesystem::path path = copyFolder / store::PathFromUtf8(store::kManifestName);
-  if (!store::WriteWholeFile(files, path, manifest.Text())) {
-    throw store::StoreError(store::StoreError::Kind::kIO,
-                            "cannot write '" + store::Utf8(path) + "': no new file may be created in its folder");
-  }
 }
 
 std::string Stamp(std::time_t now, const char* format) {
@@ -82,14 +72,15 @@ std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
-  std::uint64_t manifest = std::size(kManifestMagic) + 64;
+  std::vector<std::string> names;
   for (const RunFile& f : runFiles) {
-    // A line as the copy is made and one more for how the run left the file: size, digest, name.
-    manifest += 2 * (std::size("file ") + 20 + 64 + 2 * Name(f.path).size() + 2);
+    names.push_back(Name(f.path));
     if (!f.exists) continue;
     copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
   }
-  return copy + 2 * units(manifest) + RoomNeeded(plan, tableOf, unit, counting);
+  // The manifest twice, while the run's end replaces the copy's.
+  const std::uint64_t manifest = units(ManifestBytesAtMost(plan.program, names));
+  return copy + 2 * manifest + RoomNeeded(plan, tableOf, unit, counting);
 }
 
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files) {
@@ -114,9 +105,9 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
   try {
     const auto manifest = files.Open(folder / store::PathFromUtf8(store::kManifestName), store::OpenMode::kShared);
-    std::string start(std::min<std::uint64_t>(manifest->Size(), std::size(kManifestMagic) - 1), '\0');
+    std::string start(std::min<std::uint64_t>(manifest->Size(), ManifestStartBytes()), '\0');
     manifest->ReadAt(0, std::as_writable_bytes(std::span(start.data(), start.size())));
-    return start == kManifestMagic;
+    return StartsAsManifest(start);
   } catch (const store::StoreError&) {
     return false;  // no manifest (or none to read): not a copy
   }
