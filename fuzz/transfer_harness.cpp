@@ -15,7 +15,7 @@
 #include "shell/run/record_transfer.h"
 #include "store/coding.h"
 #include "store/table.h"
-#include "tests/store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 
 namespace fuzz {
 namespace {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "../store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "shell/setting/ads_ini.h"
 #include "shell/setting/ini_text.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "store/disk_names.h"
 
 namespace {
