@@ -9,7 +9,7 @@ if(NOT TARGET fuzz_harness)
   add_library(fuzz_harness STATIC ${CMAKE_SOURCE_DIR}/fuzz/table_harness.cpp
               ${CMAKE_SOURCE_DIR}/fuzz/transfer_harness.cpp ${CMAKE_SOURCE_DIR}/fuzz/manifest_harness.cpp)
   target_include_directories(fuzz_harness PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(fuzz_harness PUBLIC store shell_core)
+  target_link_libraries(fuzz_harness PUBLIC store store_testing shell_core)
 
   add_executable(fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
   target_link_libraries(fuzz_replay PRIVATE fuzz_harness)

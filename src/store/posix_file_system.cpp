@@ -168,11 +168,22 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenLocked(path, O_RDWR | O_CREAT | O_EXCL, OpenMode::kExclusive);
   }
+  std::vector<std::string> ListFolder(const std::filesystem::path& folder) override;
+  void Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override;
+  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override;
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+  bool CreateFolder(const std::filesystem::path& folder) override;
+  void RemoveFolder(const std::filesystem::path& folder) override;
+  void SyncFolder(const std::filesystem::path& folder) override;
+  std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override;
+  void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override;
+  void Remove(const std::filesystem::path& file) override;
 };
 
 }  // namespace
 
-std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+std::vector<std::string> PosixFileSystem::ListFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
   if (ec) {
@@ -191,7 +202,7 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
 }
 
 // Makes the entries of `folder` (a rename into it, a file created in it) survive a loss of power.
-void FileSystem::SyncFolder(const std::filesystem::path& folder) {
+void PosixFileSystem::SyncFolder(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
   int fd;
   do {
@@ -211,7 +222,7 @@ void FileSystem::SyncFolder(const std::filesystem::path& folder) {
   }
 }
 
-void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+void PosixFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw StoreError(StoreError::Kind::kIO,
                      "cannot rename '" + from.string() + "' to '" + to.string() + "': " + OsReason(errno));
@@ -220,7 +231,7 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
   if (from.parent_path() != to.parent_path()) SyncFolder(from.parent_path());
 }
 
-std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+std::optional<FileSystem::NewFile> PosixFileSystem::CreateBeside(const std::filesystem::path& file) {
   struct stat target;
   const bool exists = ::stat(file.c_str(), &target) == 0;
   if (!exists && errno != ENOENT) {
@@ -264,45 +275,45 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
   throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside '" + file.string() + "': too many left behind");
 }
 
-void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+void PosixFileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
   if (::rename(replacement.c_str(), file.c_str()) != 0) {
     throw StoreError(StoreError::Kind::kIO, "cannot replace '" + file.string() + "': " + OsReason(errno));
   }
   SyncFolder(file.parent_path());
 }
 
-void FileSystem::Remove(const std::filesystem::path& file) {
+void PosixFileSystem::Remove(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
     throw StoreError(StoreError::Kind::kIO, "cannot remove '" + file.string() + "': " + OsReason(errno));
   }
 }
 
-std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+std::optional<std::uint64_t> PosixFileSystem::FreeSpace(const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::space_info space = std::filesystem::space(folder, ec);
   if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
   return space.available;
 }
 
-std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path& folder) {
+std::uint64_t PosixFileSystem::AllocationUnit(const std::filesystem::path& folder) {
   struct statvfs fs;
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0 || fs.f_frsize == 0) return 4096;
   return fs.f_frsize;
 }
 
-bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool PosixFileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+bool PosixFileSystem::CreateFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   const bool created = std::filesystem::create_directory(folder, ec);
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot create the folder '" + folder.string() + "': " + ec.message());
   return created;
 }
 
-void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+void PosixFileSystem::RemoveFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::remove(folder, ec);
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());

@@ -87,8 +87,10 @@ struct ColumnSpec {
 
 enum class OpenMode { kShared, kExclusive };
 
-// The I/O seam: the store reads and writes table and memo files only through these, so tests can run in
-// memory and inject failures (a disk that fills up). The system's own versions are the default.
+// The I/O seam: the programs reach the disk only through these, so tests can run in memory and inject
+// failures (a disk that fills up). Every call is the implementation's to give: the system's own
+// (posix_file_system.cpp, win32_file_system.cpp), one that forwards to another (forwarding_file_system.h)
+// for test doubles, or one in memory (testing/mem_fs.h).
 class File {
  public:
   virtual ~File() = default;
@@ -115,25 +117,24 @@ class FileSystem {
   virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual std::unique_ptr<File> Create(const std::filesystem::path& path) = 0;
   // Names of the entries of `folder`; throws StoreError(kNotFound) when the folder does not exist.
-  // The defaults use the real file system.
-  virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+  virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder) = 0;
   // Renames `from` to `to`, replacing `to`, and returns once the change is on the device (the folder
   // flushed on Linux, a write-through move on Windows); throws StoreError(kIO) with the OS reason.
-  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Bytes this process may still write on the file system that holds `folder`; nullopt when the system
   // cannot tell (the run then goes on without the estimate).
-  virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
+  virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) = 0;
   // The unit the file system holding `folder` hands out room in: every file takes a whole number of them.
   // Where the system cannot tell, 4096 bytes, the block or cluster most file systems use.
-  virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder);
+  virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder) = 0;
   // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
-  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
   // Creates a folder; false when something of that name exists already (nothing is changed then).
-  virtual bool CreateFolder(const std::filesystem::path& folder);
+  virtual bool CreateFolder(const std::filesystem::path& folder) = 0;
   // Removes an empty folder; throws StoreError(kIO) with the OS reason.
-  virtual void RemoveFolder(const std::filesystem::path& folder);
+  virtual void RemoveFolder(const std::filesystem::path& folder) = 0;
   // Makes the folder's entries (files created, renamed or removed in it) survive a loss of power.
-  virtual void SyncFolder(const std::filesystem::path& folder);
+  virtual void SyncFolder(const std::filesystem::path& folder) = 0;
 
   // Writing a whole small file all or nothing (settings): its new content goes to a new file beside it,
   // which then replaces it.
@@ -145,13 +146,14 @@ class FileSystem {
   // owner on Linux (Windows keeps them when the file is replaced). nullopt when the folder does not let
   // this user create a file, or when the new file cannot take `file`'s owner: only writing `file` in place
   // is left then. Throws StoreError for any other failure.
-  virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file);
+  virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file) = 0;
   // Puts `replacement` (closed) in the place of `file` in one step (rename, ReplaceFileW) and returns once
   // the change is on the device; `file` may be missing. Throws StoreError(kIO); `file` is then unchanged.
-  virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file);
+  virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) = 0;
   // Removes a file; throws StoreError(kIO), though not for a file that does not exist.
-  virtual void Remove(const std::filesystem::path& file);
-  // The real file system of the system the program runs on: POSIX or Win32.
+  virtual void Remove(const std::filesystem::path& file) = 0;
+  // The real file system of the system the program runs on: POSIX or Win32. Only the program entry and
+  // tests and tools ask for it; everything else is handed the file system it works on.
   static FileSystem& System();
 };
 

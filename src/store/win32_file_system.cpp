@@ -212,11 +212,22 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenShared(path, OpenMode::kExclusive, CREATE_NEW);
   }
+  std::vector<std::string> ListFolder(const std::filesystem::path& folder) override;
+  void Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override;
+  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override;
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+  bool CreateFolder(const std::filesystem::path& folder) override;
+  void RemoveFolder(const std::filesystem::path& folder) override;
+  void SyncFolder(const std::filesystem::path& folder) override;
+  std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override;
+  void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override;
+  void Remove(const std::filesystem::path& file) override;
 };
 
 }  // namespace
 
-std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+std::vector<std::string> Win32FileSystem::ListFolder(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
   // The pattern is cleaned up whole, as the system would: a folder named "data." here is the folder
   // "data." in the paths of its files too.
@@ -247,7 +258,7 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
   return names;
 }
 
-void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+void Win32FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw StoreError(StoreError::Kind::kIO,
@@ -256,9 +267,9 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
 }
 
 // NTFS keeps a folder's entries in its journal, and renames here are write-through: nothing to flush.
-void FileSystem::SyncFolder(const std::filesystem::path&) {}
+void Win32FileSystem::SyncFolder(const std::filesystem::path&) {}
 
-std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+std::optional<FileSystem::NewFile> Win32FileSystem::CreateBeside(const std::filesystem::path& file) {
   // A new name beside one that a run cut short left behind. Its permissions come
   // with the replacement: ReplaceFileW keeps those of the file replaced.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -276,7 +287,7 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
   throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside " + Quoted(file) + ": too many left behind");
 }
 
-void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+void Win32FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
   auto fail = [&](DWORD error) {
     throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(error));
   };
@@ -296,7 +307,7 @@ void FileSystem::Replace(const std::filesystem::path& replacement, const std::fi
   ::DeleteFileW(backup.c_str());
 }
 
-void FileSystem::Remove(const std::filesystem::path& file) {
+void Win32FileSystem::Remove(const std::filesystem::path& file) {
   if (!::DeleteFileW(SystemPath(file).c_str())) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
@@ -307,7 +318,7 @@ void FileSystem::Remove(const std::filesystem::path& file) {
 // The folder calls go to the system here rather than through std::filesystem, whose calls take a path
 // only in its short form: CreateDirectoryW refuses one of 248 characters or more that way, so a copy
 // folder inside a deep 6.xx folder could not be made although its tables open.
-std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+std::optional<std::uint64_t> Win32FileSystem::FreeSpace(const std::filesystem::path& folder) {
   std::wstring where = SystemPath(folder.empty() ? std::filesystem::path(L".") : folder).native();
   if (!where.ends_with(L'\\')) where += L'\\';
   ULARGE_INTEGER available;
@@ -316,9 +327,9 @@ std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& 
 }
 
 // NTFS and exFAT hand out 4096-byte clusters unless formatted otherwise.
-std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
+std::uint64_t Win32FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
 
-bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool Win32FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   auto identity = [](const std::filesystem::path& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
     // No access asked and every kind of sharing allowed: a file another program holds exclusively is
     // still recognised; backup semantics let a folder open too.
@@ -336,14 +347,14 @@ bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem:
          first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
 }
 
-bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+bool Win32FileSystem::CreateFolder(const std::filesystem::path& folder) {
   if (::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return true;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   throw StoreError(StoreError::Kind::kIO, "cannot create the folder " + Quoted(folder) + ": " + SystemReason(error));
 }
 
-void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+void Win32FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   if (::RemoveDirectoryW(SystemPath(folder).c_str())) return;
   const DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;

@@ -17,6 +17,7 @@
 #include "shell/run/check.h"
 #include "shell/console/check_print.h"
 #include "shell/run/conversion.h"
+#include "store/forwarding_file_system.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/layout_tables.h"
@@ -224,14 +225,9 @@ TEST_F(CheckTest, CountsTheTextsTheRunCuts) {
 
 // A 6.xx folder whose tables may be written but that takes no new folder (no permission for it): the run
 // cannot make its copy, so the check does not call the folders ready, and the run says why it stops.
-class NoNewFolder : public store::FileSystem {
+class NoNewFolder : public store::ForwardingFileSystem {
  public:
-  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return store::FileSystem::System().Open(path, mode);
-  }
-  std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return store::FileSystem::System().Create(path);
-  }
+  NoNewFolder() : ForwardingFileSystem(store::FileSystem::System()) {}
   bool CreateFolder(const fs::path& folder) override {
     throw store::StoreError(store::StoreError::Kind::kIO,
                             "cannot create the folder '" + folder.string() + "': Permission denied");

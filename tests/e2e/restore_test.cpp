@@ -21,6 +21,7 @@
 #include "shell/run/run_copy.h"
 #include "store/disk_names.h"
 #include "store/folder_lookup.h"
+#include "store/forwarding_file_system.h"
 #include "store/utf8_path.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -204,13 +205,11 @@ TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
 }
 
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
-class CopyFailing : public store::FileSystem {
+class CopyFailing : public store::ForwardingFileSystem {
  public:
-  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return store::FileSystem::System().Open(path, mode);
-  }
+  CopyFailing() : ForwardingFileSystem(store::FileSystem::System()) {}
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    auto file = store::FileSystem::System().Create(path);
+    auto file = ForwardingFileSystem::Create(path);
     const auto folder = store::ReadName(store::Utf8(path.parent_path().filename()));
     if (!folder || folder->kind != store::NameKind::kCopyFolder || ++created < 3) return file;
     return std::make_unique<Failing>(std::move(file));
@@ -260,14 +259,15 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
 
 // A file system whose writes into the 6.xx folder fail after `allowed` of them: the disk filled while a
 // restore wrote the files back.
-class RestoreFailing : public store::FileSystem {
+class RestoreFailing : public store::ForwardingFileSystem {
  public:
-  explicit RestoreFailing(fs::path folder, int allowed) : folder_(std::move(folder)), allowed_(allowed) {}
+  explicit RestoreFailing(fs::path folder, int allowed)
+      : ForwardingFileSystem(store::FileSystem::System()), folder_(std::move(folder)), allowed_(allowed) {}
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return Wrapped(store::FileSystem::System().Open(path, mode), path);
+    return Wrapped(ForwardingFileSystem::Open(path, mode), path);
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return Wrapped(store::FileSystem::System().Create(path), path);
+    return Wrapped(ForwardingFileSystem::Create(path), path);
   }
 
  private:
