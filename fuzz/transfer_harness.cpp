@@ -215,8 +215,8 @@ Outcome Run(const Step& step, const std::vector<Record>& records, bool compiled)
   const plans::TableComponent toComponent{"ToD", plans::Side::kDestination, "D.ADT", toLayout};
   Outcome outcome;
   {
-    shell::AdsConnection from("AdsConnectionFrom", &fs);
-    shell::AdsConnection to("AdsConnectionTo", &fs);
+    shell::AdsConnection from("AdsConnectionFrom", fs);
+    shell::AdsConnection to("AdsConnectionTo", fs);
     from.SetConnectPath(kFolder.string());
     to.SetConnectPath(kFolder.string());
     shell::AdsTable source(fromComponent, from);

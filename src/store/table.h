@@ -162,11 +162,10 @@ class Table {
   // Throws StoreError: kNotFound (no such file, or two files differing only in case), kInUse (locked by
   // another process), kDamaged (not an ADT table, bad header or descriptor), kIO.
   static std::unique_ptr<Table> Open(const std::filesystem::path& folder, std::string_view name, OpenMode mode,
-                                     std::string_view label, FileSystem& fs = FileSystem::System());
+                                     std::string_view label, FileSystem& fs);
   // Creates `file` (and its memo file when a blob column is present) holding no records. Replaces nothing:
   // fails when the file exists.
-  static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
-                     FileSystem& fs = FileSystem::System());
+  static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns, FileSystem& fs);
 
   // Writes records still waiting, if any, and closes the files; never throws. Call Close() first: a
   // failure here can only be reported on the standard error stream.

@@ -60,7 +60,7 @@ class RestoreTest : public ::testing::Test {
   // A date the text rules refuse, in the history bills: a late step of the run fails.
   void RefusedValueInALateStep() {
     MakeEmpty(old, "prgh.adt", layouts::v5::kBOLH);
-    auto table = store::Table::Open(old, "prgh.adt", store::OpenMode::kExclusive, "test");
+    auto table = store::Table::Open(old, "prgh.adt", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     table->StartNew();
     table->SetDate(table->FindColumn("HDate"), store::JulianDay(10000, 1, 1));
     table->Post();
@@ -119,7 +119,7 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   const fs::path copy = Copies(fresh).at(0);
   const auto after = ReadFolder(fresh);
   {
-    auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program");
+    auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program", store::FileSystem::System());
     const Printed r = CommandLine({"--restore", copy.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Cannot restore while carr.ADT is in use"), std::string::npos) << r.err;
@@ -182,7 +182,7 @@ TEST_F(RestoreTest, ACopyGivenAsThe6xxFolderIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
   const auto copied = ReadFolder(copy);
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string(), store::FileSystem::System());
   EXPECT_FALSE(report.Ready());
   const Printed r = CommandLine({"--from", old.string(), "--to", copy.string()});
   EXPECT_EQ(r.status, 1);
@@ -248,7 +248,7 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   CopyFailing files;
   Quiet view(old.string(), fresh.string());
   {
-    shell::Conversion conversion(plans::Plan5x(), view, &files);
+    shell::Conversion conversion(plans::Plan5x(), view, files);
     EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
   }
   ASSERT_EQ(view.messages.size(), 1u);

@@ -75,7 +75,7 @@ fs::path FileNamed(const fs::path& dir, std::string_view name) {
 std::string ChangeText(const fs::path& dir, std::string_view file, std::uint64_t record, std::string column = {}) {
   std::size_t offset = 0;
   {
-    auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test");
+    auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test", store::FileSystem::System());
     table->First();
     for (std::uint64_t n = 1; n < record; ++n) table->Next();
     for (std::size_t i = 0; i < table->columns().size(); ++i) {
@@ -100,7 +100,7 @@ std::string ChangeText(const fs::path& dir, std::string_view file, std::uint64_t
 // The report as printed, with the moved columns compared as bytes first or every column read as text.
 std::string PrintedReport(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, bool byteMoves) {
   std::FILE* out = std::tmpfile();
-  shell::PrintVerifyReport(shell::VerifyFolders(plan, old.string(), fresh.string(), nullptr, byteMoves), out);
+  shell::PrintVerifyReport(shell::VerifyFolders(plan, old.string(), fresh.string(), store::FileSystem::System(), byteMoves), out);
   std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   text.resize(std::fread(text.data(), 1, text.size(), out));
@@ -174,7 +174,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   Converted(plan, old, pristine);
   std::uint64_t detailLines = 0;
   {
-    auto table = store::Table::Open(pristine, "BOLD.ADT", store::OpenMode::kShared, "test");
+    auto table = store::Table::Open(pristine, "BOLD.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
     detailLines = table->LiveRecordCount();
   }
   const auto [constantFile, constantColumn] = ConstantTextColumn(plan);
@@ -204,7 +204,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
        detailLines, "the record count: 1 difference"},
       {"a record added", "ToBOLD",
        [](const fs::path& d) {
-         auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kExclusive, "test");
+         auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
          table->StartNew();
          table->Post();
          table->Close();
@@ -215,7 +215,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
        [](const fs::path& d) {
          std::string logo;
          {
-           auto table = store::Table::Open(d, "ctrl.ADT", store::OpenMode::kShared, "test");
+           auto table = store::Table::Open(d, "ctrl.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
            table->First();
            table->GetBlob(table->FindColumn("CoLogo"), logo);
          }
@@ -291,8 +291,8 @@ std::pair<std::string, store::ColumnInfo> MovedField(const plans::Plan& plan, co
                                                      const std::function<bool(std::string_view)>& fits) {
   for (const plans::Step& step : plan.steps) {
     if (step.kind != plans::StepKind::kRecordCopy) continue;
-    auto source = store::Table::Open(old, step.source->file, store::OpenMode::kShared, "test");
-    auto destination = store::Table::Open(fresh, step.destination->file, store::OpenMode::kShared, "test");
+    auto source = store::Table::Open(old, step.source->file, store::OpenMode::kShared, "test", store::FileSystem::System());
+    auto destination = store::Table::Open(fresh, step.destination->file, store::OpenMode::kShared, "test", store::FileSystem::System());
     if (destination->LiveRecordCount() < 2) continue;
     destination->First();
     destination->Next();

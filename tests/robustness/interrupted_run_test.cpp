@@ -59,7 +59,7 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
   std::map<std::string, std::vector<std::string>> tables;
   for (const plans::Step& step : plans::Plan5x().steps) {
     const std::string file(step.destination->file);
-    auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, file);
+    auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, file, store::FileSystem::System());
     std::ostringstream csv;
     adtdump::DumpCsv(*table, csv);
     std::vector<std::string> lines = Lines(csv.str());
@@ -72,7 +72,7 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
 shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::RecordingView& view) {
   view.pathFrom = from.string();
   view.pathTo = to.string();
-  shell::Conversion conversion(plans::Plan5x(), view);
+  shell::Conversion conversion(plans::Plan5x(), view, store::FileSystem::System());
   return conversion.Convert();
 }
 
@@ -153,7 +153,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
   // Room for exactly 100 bill headers, and half of the 101st.
   std::uint64_t limit = 0;
   {
-    auto bolh = store::Table::Open(dir, "BOLH.ADT", store::OpenMode::kShared, "BOLH.ADT");
+    auto bolh = store::Table::Open(dir, "BOLH.ADT", store::OpenMode::kShared, "BOLH.ADT", store::FileSystem::System());
     const store::ColumnInfo& last = bolh->columns().back();
     const std::uint64_t recordLength = last.offset + last.length;
     limit = fs::file_size(dir / "BOLH.ADT") + 100 * recordLength + recordLength / 2;

@@ -239,7 +239,7 @@ class RunTest : public testing::Test {
 
   shell::Conversion& Start(const Plan& plan, store::FileSystem* files = nullptr) {
     plan_ = plan;
-    conversion_ = std::make_unique<shell::Conversion>(plan_, view_, files);
+    conversion_ = std::make_unique<shell::Conversion>(plan_, view_, files != nullptr ? *files : store::FileSystem::System());
     return *conversion_;
   }
   // The program ends: tables close and release their files, so the test can read them.
@@ -610,7 +610,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
     CreateDestinations();
     {
       // Another program: its exclusive hold is on an open file of its own.
-      auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other");
+      auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other", store::FileSystem::System());
       Start(MakePlan(kThreeSteps)).Convert();
       EXPECT_EQ(view_.lines, c.shown);
       // The run never had the held table, so no summary row claims to know what it holds.
@@ -727,7 +727,7 @@ TEST_F(RunTest, AKeptMemoFileCutShortIsDamageAndStaysAsItWas) {
   const auto tableBefore = FileBytes(to_ / "LOGO.ADT");
   const auto memoBefore = FileBytes(memo);
 
-  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string());
+  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string(), store::FileSystem::System());
   ASSERT_EQ(check.tables.size(), 1u);
   EXPECT_EQ(check.tables[0].what, "damaged");
   EXPECT_FALSE(check.Ready());

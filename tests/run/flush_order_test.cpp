@@ -181,7 +181,7 @@ class FlushOrder : public testing::Test {
     plan.program = "upgradetest";
     plan.applicationTitle = "Flush Order";
     plan.steps = kSteps;
-    shell::Conversion run(plan, view_);
+    shell::Conversion run(plan, view_, store::FileSystem::System());
     journal = &events_;
     const shell::RunOutcome outcome = run.Convert();
     journal = nullptr;

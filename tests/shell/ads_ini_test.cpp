@@ -254,7 +254,7 @@ class AdsIniOnDisk : public ::testing::Test {
 
 TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
   Write("[Databases]\r\nquarrowbol=abc\r\n");
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(Read(), "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // nothing left beside it
 
@@ -262,13 +262,13 @@ TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
   fs::create_directories(ini);  // a folder where the file should be
   fs::current_path(dir);
   try {
-    shell::WriteSetting("ads.ini");
+    shell::WriteSetting("ads.ini", store::FileSystem::System());
     ADD_FAILURE() << "no failure";
   } catch (const shell::SettingWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "ads.ini").string());
   }
   EXPECT_TRUE(fs::is_directory(ini));
-  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini"), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini", store::FileSystem::System()), shell::SettingWriteError);
   fs::current_path(fs::temp_directory_path());  // Windows removes no folder that is some program's current one
 }
 
@@ -278,14 +278,14 @@ TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
 TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
   Write("[Databases]\nquarrowbol=abc\n");
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
   if (::geteuid() == 0) {
     // Another user's file stays that user's.
     Write("[Databases]\nquarrowbol=abc\n");
     ASSERT_EQ(::chown(ini.c_str(), 4321, 4322), 0);
-    shell::WriteSetting(ini);
+    shell::WriteSetting(ini, store::FileSystem::System());
     struct stat st{};
     ::stat(ini.c_str(), &st);
     EXPECT_EQ(st.st_uid, 4321u);
@@ -297,14 +297,14 @@ TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
   const std::string before = "[Databases]\nquarrowbol=abc\nVersion=1\n";
   Write(before);
   fs::permissions(ini, fs::perms::owner_read);
-  EXPECT_THROW(shell::WriteSetting(ini), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(ini, store::FileSystem::System()), shell::SettingWriteError);
   EXPECT_EQ(Read(), before);
 
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   struct stat old{};
   ::stat(ini.c_str(), &old);
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
   struct stat now{};
   ::stat(ini.c_str(), &now);

@@ -60,8 +60,7 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
   app.allow_windows_style_options(false);
 }
 
-int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
-  store::FileSystem& files = store::FileSystem::System();
+int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal, store::FileSystem& files) {
   const std::filesystem::path folder = FolderNamed(store::PathFromUtf8(*options.restore));
   try {
     // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
@@ -88,15 +87,15 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
 }
 
 int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const RunFolder& from, const RunFolder& to,
-                  const Terminal& terminal) {
+                  const Terminal& terminal, store::FileSystem& files) {
   PrintFolders(from, to, terminal.out);
   if (options.check) {
-    const CheckReport report = CheckFolders(plan, from.path, to.path, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
+    const CheckReport report = CheckFolders(plan, from.path, to.path, files, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
   if (options.verify) {
-    const VerifyReport report = VerifyFolders(plan, from.path, to.path);
+    const VerifyReport report = VerifyFolders(plan, from.path, to.path, files);
     PrintVerifyReport(report, terminal.out);
     return report.Verified() ? kExitCompleted : kExitFailed;
   }
@@ -107,7 +106,8 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     Conversion conversion(plan, view,
                           Conversion::Options{.refuseOtherRelease = !options.ignoreRelease,
                                               .otherReleaseHint = " (or give --ignore-release to convert it with " +
-                                                                  std::string(plan.program) + " all the same)"});
+                                                                  std::string(plan.program) + " all the same)"},
+                          files);
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
@@ -201,13 +201,14 @@ std::optional<std::string> Unwritten(std::FILE* stream, bool closedAtStart, std:
 
 // `done`: what a status of 0 stands for, when it stands for more than the output itself.
 int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
-                std::string& done);
+                store::FileSystem& files, std::string& done);
 
 }  // namespace
 
-int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal) {
+int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
+                   store::FileSystem& files) {
   std::string done;
-  const int status = RunAndPrint(plan, args, terminal, done);
+  const int status = RunAndPrint(plan, args, terminal, files, done);
   const std::optional<std::string> lost = Unwritten(terminal.out, terminal.outClosed, "standard output");
   const std::optional<std::string> lostErr = Unwritten(terminal.err, terminal.errClosed, "standard error");
   if (!lost && !lostErr) return status;
@@ -222,7 +223,7 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
 namespace {
 
 int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
-                std::string& done) {
+                store::FileSystem& files, std::string& done) {
   ProgramOptions options;
   try {
     options = ParseArguments(plan, args);
@@ -246,7 +247,7 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
     if (options.from || options.to || options.check || options.verify) {
       return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to, --check or --verify", terminal.err);
     }
-    return RestoreOnTerminal(options, terminal);
+    return RestoreOnTerminal(options, terminal, files);
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (!options.from) return ReportUsageError(plan, "missing --from DIR", terminal.err);
@@ -259,14 +260,14 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
   } else {
     // Without --to the settings file names the 6.xx folder, as it fills the window's lower field.
     const std::filesystem::path settings = SettingsFile(options);
-    to = {PathToFromSetting(ReadDestinationSetting(settings)),
+    to = {PathToFromSetting(ReadDestinationSetting(settings, files)),
           std::string(kDestinationSetting.key) + " in " + store::Utf8(settings)};
-    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings), terminal.err);
+    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings, files), terminal.err);
   }
   done = options.check    ? "the check found nothing that would stop a run"
          : options.verify ? "every table verified"
                           : "every table was converted";
-  return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal);
+  return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal, files);
 }
 
 }  // namespace

@@ -43,13 +43,13 @@ std::string_view KindWords(store::StoreError::Kind kind) {
 
 class Checker {
  public:
-  Checker(const plans::Plan& plan, CheckReport& report, const CheckOptions& options)
+  Checker(const plans::Plan& plan, CheckReport& report, store::FileSystem& files, const CheckOptions& options)
       : plan_(plan),
         report_(report),
         options_(options),
-        files_(options.files != nullptr ? *options.files : store::FileSystem::System()),
-        from_("AdsConnectionFrom", &files_),
-        to_("AdsConnectionTo", &files_) {}
+        files_(files),
+        from_("AdsConnectionFrom", files_),
+        to_("AdsConnectionTo", files_) {}
 
   void Run(const std::string& from, const std::string& to) {
     for (AdsConnection* connection : {&from_, &to_}) {
@@ -407,10 +407,10 @@ std::uint64_t CheckReport::Problems() const {
 }
 
 CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                         const CheckOptions& options) {
+                         store::FileSystem& files, const CheckOptions& options) {
   CheckReport report;
   try {
-    Checker(plan, report, options).Run(from, to);
+    Checker(plan, report, files, options).Run(from, to);
   } catch (const std::exception& e) {
     report.stops.push_back(std::string("the check could not go on: ") + e.what());
   }

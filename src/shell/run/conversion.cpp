@@ -31,14 +31,14 @@ std::string WithFullStop(std::string_view message) {
   return text;
 }
 
-Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem* files)
+Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem& files)
     : Conversion(plan, view, Options{}, files) {}
 
-Conversion::Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem* files)
+Conversion::Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem& files)
     : plan_(plan),
       view_(view),
       options_(std::move(options)),
-      files_(files),
+      files_(&files),
       from_("AdsConnectionFrom", files),
       to_("AdsConnectionTo", files) {
   // One component per table of the plan, in the order the steps first name them; a component named by

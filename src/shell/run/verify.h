@@ -76,7 +76,7 @@ struct VerifyReport {
 // field holds) and read as text only where they differ; `byteMoves` false reads every column as text, the
 // reference the byte comparison answers to (for tests).
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                           store::FileSystem* files = nullptr, bool byteMoves = true);
+                           store::FileSystem& files, bool byteMoves = true);
 
 // The report for a person, ending in one line to act on: "every table verified", "N differences" or
 // "N tables could not be verified". Everything taken from a file is made printable.

@@ -90,7 +90,7 @@ void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
 
 bool WindowSetting::ReadOnce() {
   if (read_) return false;
-  read_ = ReadDestinationSetting(iniFile_);
+  read_ = ReadDestinationSetting(iniFile_, files_);
   return true;
 }
 
@@ -98,7 +98,7 @@ std::optional<std::string> WindowSetting::SaveOnce() {
   if (!read_ || saved_) return std::nullopt;
   saved_ = true;
   try {
-    WriteSetting(iniFile_);
+    WriteSetting(iniFile_, files_);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }
