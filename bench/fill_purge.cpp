@@ -11,8 +11,8 @@
 namespace {
 
 void Refill(const char* dir, const char* table, const char* donorDir, const char* donorTable) {
-  auto source = store::Table::Open(donorDir, donorTable, store::OpenMode::kShared, donorTable);
-  auto target = store::Table::Open(dir, table, store::OpenMode::kExclusive, table);
+  auto source = store::Table::Open(donorDir, donorTable, store::OpenMode::kShared, donorTable, store::FileSystem::System());
+  auto target = store::Table::Open(dir, table, store::OpenMode::kExclusive, table, store::FileSystem::System());
   target->Zap();
   target->AppendAllFrom(*source);
   target->Flush();

@@ -128,7 +128,7 @@ void AppendValue(const store::Table& table, int col, std::string& blob, std::str
 
 // Every record of one source table as multi-row INSERTs.
 void DumpRecords(const std::filesystem::path& folder, const plans::TableComponent& source, const std::string& name) {
-  auto table = store::Table::Open(folder, source.file, store::OpenMode::kShared, source.name);
+  auto table = store::Table::Open(folder, source.file, store::OpenMode::kShared, source.name, store::FileSystem::System());
   std::vector<int> disk;
   for (const auto& c : source.layout) disk.push_back(table->FindColumn(c.name));
   constexpr int kRowsPerStatement = 200;

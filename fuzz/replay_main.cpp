@@ -9,6 +9,7 @@
 //   fuzz_replay --settings INPUT|DIR...  feeds every file to the settings harness
 //   fuzz_replay --settings-random N      feeds it N made-up settings files (the same on every run): INI
 //                                        pieces in any order, as bytes or as UTF-16 of either byte order
+//   fuzz_replay --manifest INPUT|DIR...  feeds every file to the manifest harness
 //
 // Any broken expectation aborts (the harness's rule), so the exit status is the verdict.
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/settings_harness.h"
+#include "fuzz/manifest_harness.h"
 #include "fuzz/table_harness.h"
 #include "fuzz/transfer_harness.h"
 
@@ -99,7 +101,7 @@ int Usage() {
   std::fprintf(stderr, "usage: fuzz_replay INPUT|DIR...\n       fuzz_replay --tables DIR\n"
                        "       fuzz_replay --pack OUT_DIR DIR\n       fuzz_replay --transfer INPUT|DIR...\n"
                        "       fuzz_replay --transfer-random N\n       fuzz_replay --settings INPUT|DIR...\n"
-                       "       fuzz_replay --settings-random N\n");
+                       "       fuzz_replay --settings-random N\n       fuzz_replay --manifest INPUT|DIR...\n");
   return 2;
 }
 
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool transfer = args[0] == "--transfer", settings = args[0] == "--settings";
-  if (transfer || settings) args.erase(args.begin());
+  const bool manifest = args[0] == "--manifest";
+  if (transfer || settings || manifest) args.erase(args.begin());
   std::size_t count = 0;
   for (const auto& a : args) {
     for (const auto& f : FilesIn(a)) {
@@ -157,6 +160,8 @@ int main(int argc, char** argv) {
         fuzz::CopyRecordsBothWays(input);
       } else if (settings) {
         fuzz::SaveSettingsFromBytes(ReadFile(f));
+      } else if (manifest) {
+        fuzz::ReadManifestFromBytes(ReadFile(f));
       } else {
         fuzz::ReadTableFromBytes(ReadFile(f));
       }

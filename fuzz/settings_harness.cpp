@@ -10,7 +10,7 @@
 
 #include "shell/setting/ads_ini.h"
 #include "shell/setting/ini_text.h"
-#include "tests/store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 
 namespace fuzz {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "shell/run/field_text.h"
 #include "store/table.h"
-#include "tests/store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 
 namespace fuzz {
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/run/record_transfer.h"
 #include "store/coding.h"
 #include "store/table.h"
-#include "tests/store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 
 namespace fuzz {
 namespace {
@@ -215,8 +215,8 @@ Outcome Run(const Step& step, const std::vector<Record>& records, bool compiled)
   const plans::TableComponent toComponent{"ToD", plans::Side::kDestination, "D.ADT", toLayout};
   Outcome outcome;
   {
-    shell::AdsConnection from("AdsConnectionFrom", &fs);
-    shell::AdsConnection to("AdsConnectionTo", &fs);
+    shell::AdsConnection from("AdsConnectionFrom", fs);
+    shell::AdsConnection to("AdsConnectionTo", fs);
     from.SetConnectPath(kFolder.string());
     to.SetConnectPath(kFolder.string());
     shell::AdsTable source(fromComponent, from);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   if (file.empty()) return Usage();
   try {
     auto folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-    auto table = store::Table::Open(folder, store::Utf8(file.filename()), store::OpenMode::kShared, store::Utf8(file));
+    auto table = store::Table::Open(folder, store::Utf8(file.filename()), store::OpenMode::kShared, store::Utf8(file), store::FileSystem::System());
     std::ios::sync_with_stdio(false);
     if (csv) {
       adtdump::DumpCsv(*table, std::cout);

@@ -96,7 +96,7 @@ class TableWriter {
   TableWriter(const std::filesystem::path& dir, const layouts::TableLayout& table, std::uint64_t seed)
       : layout_(table.layout), salt_(seed ^ sample::HashName(Lower(table.file))) {
     CreateTable(dir / std::string(table.file), table.layout);
-    table_ = store::Table::Open(dir, table.file, store::OpenMode::kExclusive, table.file);
+    table_ = store::Table::Open(dir, table.file, store::OpenMode::kExclusive, table.file, store::FileSystem::System());
     for (const layouts::Column& c : layout_) names_.push_back(Lower(c.name));
   }
 

@@ -35,7 +35,7 @@ std::vector<store::ColumnSpec> ColumnSpecs(layouts::Layout layout) {
 
 void CreateTable(const std::filesystem::path& file, layouts::Layout layout) {
   const std::vector<store::ColumnSpec> specs = ColumnSpecs(layout);
-  store::Table::Create(file, specs);
+  store::Table::Create(file, specs, store::FileSystem::System());
 }
 
 }  // namespace tools

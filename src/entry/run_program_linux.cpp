@@ -10,6 +10,7 @@
 
 #include "entry/program_entry.h"
 #include "shell/console/command_line.h"
+#include "store/table.h"
 
 #if UPGRADE_WINDOW_MODULE
 #include <dlfcn.h>
@@ -36,7 +37,8 @@ bool DisplayNamed() {
          EnvironmentVariable("WAYLAND_DISPLAY");
 }
 
-int OpenWindow(const plans::Plan& plan, int argc, char** argv, const shell::ProgramOptions& options) {
+int OpenWindow(const plans::Plan& plan, int argc, char** argv, const shell::ProgramOptions& options,
+               store::FileSystem& files) {
   if (!DisplayNamed()) {
     return shell::ReportNoDisplay(plan, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)", stderr);
   }
@@ -51,10 +53,10 @@ int OpenWindow(const plans::Plan& plan, int argc, char** argv, const shell::Prog
     return shell::kExitFailed;
   }
   // The module stays loaded until the process ends: Qt keeps state of its own past the call.
-  return reinterpret_cast<shell::qt::WindowEntry>(entry)(plan, argc, argv, options);
+  return reinterpret_cast<shell::qt::WindowEntry>(entry)(plan, argc, argv, options, files);
 }
 #else
-int OpenWindow(const plans::Plan& plan, int, char**, const shell::ProgramOptions&) {
+int OpenWindow(const plans::Plan& plan, int, char**, const shell::ProgramOptions&, store::FileSystem&) {
   return shell::ReportUsageError(plan, "this build has no window; convert with --from and --to", stderr);
 }
 #endif
@@ -62,6 +64,8 @@ int OpenWindow(const plans::Plan& plan, int, char**, const shell::ProgramOptions
 }  // namespace
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv) {
+  // The one place the programs take the real disk: everything below is handed it.
+  store::FileSystem& files = store::FileSystem::System();
   const StandardStreams streams = PrepareStandardStreams();
   const std::vector<std::string> args = Utf8Arguments(argc, argv);
   if (args.empty() || WantsScreenshot(args)) {
@@ -71,10 +75,11 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     } catch (const shell::UsageError& e) {
       return shell::ReportUsageError(plan, e.what(), stderr);
     }
-    return OpenWindow(plan, argc, argv, options);
+    return OpenWindow(plan, argc, argv, options, files);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed});
+                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed},
+                               files);
 }
 
 }  // namespace entry

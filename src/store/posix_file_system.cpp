@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "store/disk_names.h"
 #include "store/store_error.h"
 #include "store/system_path.h"
 #include "store/table.h"
@@ -185,11 +186,27 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenLocked(path, O_RDWR | O_CREAT | O_EXCL, OpenMode::kExclusive);
   }
+  std::vector<std::string> ListFolder(const std::filesystem::path& folder) override;
+  void Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override;
+  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override;
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+  bool CreateFolder(const std::filesystem::path& folder) override;
+  void RemoveFolder(const std::filesystem::path& folder) override;
+  void SyncFolder(const std::filesystem::path& folder) override;
+  std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override;
+  void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override;
+  void Remove(const std::filesystem::path& file) override;
+  std::filesystem::path LinkTarget(const std::filesystem::path& file) override;
+  std::uint64_t LinkCount(const std::filesystem::path& file) override;
+  std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override;
+  Limits LimitsFor(const std::filesystem::path& folder) override;
 };
 
 }  // namespace
 
-std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+std::vector<std::string> PosixFileSystem::ListFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : folder, ec);
   if (ec) {
@@ -208,7 +225,7 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
 }
 
 // Makes the entries of `folder` (a rename into it, a file created in it) survive a loss of power.
-void FileSystem::SyncFolder(const std::filesystem::path& folder) {
+void PosixFileSystem::SyncFolder(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
   int fd;
   do {
@@ -228,7 +245,7 @@ void FileSystem::SyncFolder(const std::filesystem::path& folder) {
   }
 }
 
-void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+void PosixFileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) {
     throw StoreError(StoreError::Kind::kIO,
                      "cannot rename '" + from.string() + "' to '" + to.string() + "': " + OsReason(errno));
@@ -237,16 +254,15 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
   if (from.parent_path() != to.parent_path()) SyncFolder(from.parent_path());
 }
 
-std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+std::optional<FileSystem::NewFile> PosixFileSystem::CreateBeside(const std::filesystem::path& file) {
   struct stat target;
   const bool exists = ::stat(file.c_str(), &target) == 0;
   if (!exists && errno != ENOENT) {
     throw StoreError(StoreError::Kind::kIO, "cannot read the state of '" + file.string() + "': " + OsReason(errno));
   }
-  // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind.
+  // A new name beside one that a run cut short left behind.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = file;
-    candidate += (attempt == 0 ? "" : "." + std::to_string(attempt)) + ".new";
+    const std::filesystem::path candidate = NewFileBeside(file, attempt);
     int fd;
     do {
       fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -282,14 +298,14 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
   throw StoreError(StoreError::Kind::kIO, "cannot create a new file beside '" + file.string() + "': too many left behind");
 }
 
-void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+void PosixFileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
   if (::rename(replacement.c_str(), file.c_str()) != 0) {
     throw StoreError(StoreError::Kind::kIO, "cannot replace '" + file.string() + "': " + OsReason(errno));
   }
   SyncFolder(file.parent_path());
 }
 
-std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) {
+std::filesystem::path PosixFileSystem::LinkTarget(const std::filesystem::path& file) {
   std::filesystem::path at = file;
   // As many links as the system itself follows before it gives up with ELOOP.
   for (int followed = 0; followed <= 40; ++followed) {
@@ -310,43 +326,43 @@ std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) 
   throw StoreError(StoreError::Kind::kIO, "cannot follow the link '" + file.string() + "': " + OsReason(ELOOP));
 }
 
-std::uint64_t FileSystem::LinkCount(const std::filesystem::path& file) {
+std::uint64_t PosixFileSystem::LinkCount(const std::filesystem::path& file) {
   struct stat st;
   return ::stat(file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_nlink) : 1;
 }
 
-void FileSystem::Remove(const std::filesystem::path& file) {
+void PosixFileSystem::Remove(const std::filesystem::path& file) {
   if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
     throw StoreError(StoreError::Kind::kIO, "cannot remove '" + file.string() + "': " + OsReason(errno));
   }
 }
 
-std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+std::optional<std::uint64_t> PosixFileSystem::FreeSpace(const std::filesystem::path& folder) {
   std::error_code ec;
   const std::filesystem::space_info space = std::filesystem::space(folder, ec);
   if (ec || space.available == static_cast<std::uintmax_t>(-1)) return std::nullopt;
   return space.available;
 }
 
-std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path& folder) {
+std::uint64_t PosixFileSystem::AllocationUnit(const std::filesystem::path& folder) {
   struct statvfs fs;
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0 || fs.f_frsize == 0) return 4096;
   return fs.f_frsize;
 }
 
-bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool PosixFileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+bool PosixFileSystem::CreateFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   const bool created = std::filesystem::create_directory(folder, ec);
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot create the folder '" + folder.string() + "': " + ec.message());
   return created;
 }
 
-void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+void PosixFileSystem::RemoveFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::remove(folder, ec);
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());
@@ -376,7 +392,7 @@ bool StickyForbids(const struct stat& folder, const std::filesystem::path& file)
 
 }  // namespace
 
-std::optional<std::string> FileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::optional<std::string> PosixFileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::string what = "cannot rename '" + from.string() + "' to '" + to.string() + "': ";
   const std::filesystem::path folder = from.parent_path().empty() ? std::filesystem::path(".") : from.parent_path();
   // Write and search access to the folder; the system's answer includes a read-only file system and an
@@ -400,7 +416,7 @@ std::optional<std::string> FileSystem::WhyNotRenamable(const std::filesystem::pa
   return std::nullopt;
 }
 
-std::optional<std::string> FileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
+std::optional<std::string> PosixFileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
   if (::faccessat(AT_FDCWD, where.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return "cannot create files in the folder '" + where.string() + "': " + OsReason(errno);
@@ -408,7 +424,7 @@ std::optional<std::string> FileSystem::WhyNoNewEntries(const std::filesystem::pa
   return std::nullopt;
 }
 
-FileSystem::Limits FileSystem::LimitsFor(const std::filesystem::path& folder) {
+FileSystem::Limits PosixFileSystem::LimitsFor(const std::filesystem::path& folder) {
   Limits limits;
   struct rlimit size;
   if (::getrlimit(RLIMIT_FSIZE, &size) == 0 && size.rlim_cur != RLIM_INFINITY) limits.fileBytes = size.rlim_cur;

@@ -88,8 +88,10 @@ struct ColumnSpec {
 
 enum class OpenMode { kShared, kExclusive };
 
-// The I/O seam: the store reads and writes table and memo files only through these, so tests can run in
-// memory and inject failures (a disk that fills up). The system's own versions are the default.
+// The I/O seam: the programs reach the disk only through these, so tests can run in memory and inject
+// failures (a disk that fills up). Every call is the implementation's to give: the system's own
+// (posix_file_system.cpp, win32_file_system.cpp), one that forwards to another (forwarding_file_system.h)
+// for test doubles, or one in memory (testing/mem_fs.h).
 class File {
  public:
   virtual ~File() = default;
@@ -116,25 +118,24 @@ class FileSystem {
   virtual std::unique_ptr<File> Open(const std::filesystem::path& path, OpenMode mode) = 0;
   virtual std::unique_ptr<File> Create(const std::filesystem::path& path) = 0;
   // Names of the entries of `folder`; throws StoreError(kNotFound) when the folder does not exist.
-  // The defaults use the real file system.
-  virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder);
+  virtual std::vector<std::string> ListFolder(const std::filesystem::path& folder) = 0;
   // Renames `from` to `to`, replacing `to`, and returns once the change is on the device (the folder
   // flushed on Linux, a write-through move on Windows); throws StoreError(kIO) with the OS reason.
-  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual void Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Bytes this process may still write on the file system that holds `folder`; nullopt when the system
   // cannot tell (the run then goes on without the estimate).
-  virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder);
+  virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) = 0;
   // The unit the file system holding `folder` hands out room in: every file takes a whole number of them.
   // Where the system cannot tell, 4096 bytes, the block or cluster most file systems use.
-  virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder);
+  virtual std::uint64_t AllocationUnit(const std::filesystem::path& folder) = 0;
   // Whether two paths name one file (a folder given twice, a link); false when either cannot be found.
-  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
   // Creates a folder; false when something of that name exists already (nothing is changed then).
-  virtual bool CreateFolder(const std::filesystem::path& folder);
+  virtual bool CreateFolder(const std::filesystem::path& folder) = 0;
   // Removes an empty folder; throws StoreError(kIO) with the OS reason.
-  virtual void RemoveFolder(const std::filesystem::path& folder);
+  virtual void RemoveFolder(const std::filesystem::path& folder) = 0;
   // Makes the folder's entries (files created, renamed or removed in it) survive a loss of power.
-  virtual void SyncFolder(const std::filesystem::path& folder);
+  virtual void SyncFolder(const std::filesystem::path& folder) = 0;
 
   // Writing a whole small file all or nothing (settings): its new content goes to a new file beside it,
   // which then replaces it.
@@ -146,37 +147,38 @@ class FileSystem {
   // owner on Linux, access rules (DACL) and owner on Windows. nullopt when the folder does not let this
   // user create a file, or when the new file cannot take `file`'s owner or access rules: only writing
   // `file` in place is left then. Throws StoreError for any other failure.
-  virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file);
+  virtual std::optional<NewFile> CreateBeside(const std::filesystem::path& file) = 0;
   // Puts `replacement` (closed) in the place of `file` in one step (a rename that replaces) and returns
   // once the change is on the device; `file` may be missing. No other name is touched (no backup). Throws
   // StoreError(kIO); `file` is then unchanged.
-  virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file);
+  virtual void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) = 0;
   // The file a symbolic link leads to, through a chain of them (a relative link read from the link's
   // folder): what a rename must replace for the link to stay. `file` itself when it is no link or does
   // not exist. Throws StoreError(kIO) for a link that cannot be read, or a loop.
-  virtual std::filesystem::path LinkTarget(const std::filesystem::path& file);
+  virtual std::filesystem::path LinkTarget(const std::filesystem::path& file) = 0;
   // How many names (hard links) the file has; 1 when it does not exist or the system cannot tell.
-  virtual std::uint64_t LinkCount(const std::filesystem::path& file);
+  virtual std::uint64_t LinkCount(const std::filesystem::path& file) = 0;
   // Removes a file; throws StoreError(kIO), though not for a file that does not exist.
-  virtual void Remove(const std::filesystem::path& file);
+  virtual void Remove(const std::filesystem::path& file) = 0;
   // What a change would meet, found without making it (the dry run changes nothing, not even for a moment;
   // the run asks before its first change). Each gives the refusal's text, or nullopt when nothing stands
   // in the way as far as the system tells.
   // Renaming `from` to `to` in one folder, replacing `to`: the folder's permissions and sticky bit against
   // this process's identity and the owners, and the immutable and append-only flags of both files and the
   // folder (Linux); an open of each file asking for delete access, closed at once (Windows).
-  virtual std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Creating files and folders in `folder`: permissions, a read-only file system, an immutable folder.
-  virtual std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder);
+  virtual std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) = 0;
   // What the system lets this process create on the file system holding `folder`: the largest file it may
   // write (ulimit -f), and how many more files and folders fit (free inodes); nullopt for no limit.
   struct Limits {
     std::optional<std::uint64_t> fileBytes = std::nullopt;
     std::optional<std::uint64_t> freeEntries = std::nullopt;
   };
-  virtual Limits LimitsFor(const std::filesystem::path& folder);
+  virtual Limits LimitsFor(const std::filesystem::path& folder) = 0;
 
-  // The real file system of the system the program runs on: POSIX or Win32.
+  // The real file system of the system the program runs on: POSIX or Win32. Only the program entry and
+  // tests and tools ask for it; everything else is handed the file system it works on.
   static FileSystem& System();
 };
 
@@ -185,11 +187,10 @@ class Table {
   // Throws StoreError: kNotFound (no such file, or two files differing only in case), kInUse (locked by
   // another process), kDamaged (not an ADT table, bad header or descriptor), kIO.
   static std::unique_ptr<Table> Open(const std::filesystem::path& folder, std::string_view name, OpenMode mode,
-                                     std::string_view label, FileSystem& fs = FileSystem::System());
+                                     std::string_view label, FileSystem& fs);
   // Creates `file` (and its memo file when a blob column is present) holding no records. Replaces nothing:
   // fails when the file exists.
-  static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns,
-                     FileSystem& fs = FileSystem::System());
+  static void Create(const std::filesystem::path& file, std::span<const ColumnSpec> columns, FileSystem& fs);
 
   // Writes records still waiting, if any, and closes the files; never throws. Call Close() first: a
   // failure here can only be reported on the standard error stream.
@@ -269,7 +270,7 @@ class Table {
   // a memo file runs this check first; a table without blob columns passes.
   void CheckMemoForAppend() const;
 
-  // Index files moved aside (to "<name>.ADI.stale") before this table's records first changed.
+  // Index files moved aside (to their stale names, disk_names.h) before this table's records first changed.
   const std::vector<std::filesystem::path>& MovedIndexFiles() const;
   // The index files a first change of the records would move aside, found as that move finds them.
   std::vector<std::filesystem::path> IndexFiles() const;
@@ -324,9 +325,6 @@ class Table {
   explicit Table(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// Where an index file is moved aside to before its table's records change: "<index>.stale".
-std::filesystem::path StaleName(const std::filesystem::path& index);
 
 // Julian Day Number <-> calendar date (proleptic Gregorian), shared by the text rules and the tools.
 std::int32_t JulianDay(int year, int month, int day);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "store/coding.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/table_impl.h"
@@ -57,17 +58,6 @@ std::filesystem::path FindOne(FileSystem& fs, const std::filesystem::path& folde
                                                          std::string(what) + " '" + std::string(name) + "'"));
   }
   return folder / PathFromUtf8(matches.front());
-}
-
-std::filesystem::path WithExtension(const std::filesystem::path& file, std::string_view upper) {
-  // The companion file takes the case of the table's extension: "x.adt" -> "x.adm", "X.ADT" -> "X.ADM".
-  std::string ext = Utf8(file.extension());
-  bool lower = !ext.empty() && std::all_of(ext.begin(), ext.end(), [](char c) { return !(c >= 'A' && c <= 'Z'); });
-  std::string wanted(upper);
-  if (lower) std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-  std::filesystem::path result = file;
-  result.replace_extension(wanted);
-  return result;
 }
 
 void CheckDescriptors(const Table::Impl& t) {
@@ -193,7 +183,7 @@ std::unique_ptr<Table> Table::Open(const std::filesystem::path& folder, std::str
   t->file = t->Io([&] { return fs.Open(t->path, mode); });
   ReadHeaderAndColumns(*t);
   if (!t->blobColumns.empty()) {
-    std::string memoName = Utf8(WithExtension(t->path.filename(), ".ADM"));
+    std::string memoName = Utf8(MemoFileOf(t->path.filename()));
     auto memoPath = FindOne(fs, folder, memoName, label, "the memo file");
     auto memoFile = t->Io([&] { return fs.Open(memoPath, mode); });
     t->memo = std::make_unique<MemoFile>(std::move(memoFile), memoPath, t->label);
@@ -257,7 +247,7 @@ void Table::Create(const std::filesystem::path& file, std::span<const ColumnSpec
   header.flags = (hasBlob ? format::kFlagHasBlobs : 0) | (hasAutoInc ? format::kFlagHasAutoInc : 0);
 
   if (hasBlob) {
-    auto memoPath = WithExtension(file, ".ADM");
+    auto memoPath = MemoFileOf(file);
     std::vector<std::byte> memoHeader(memo::kHeaderRegionSize);
     memo::MemoHeader{static_cast<std::uint32_t>(memo::FirstDataBlock(memo::kDefaultBlockSize)), memo::kDefaultBlockSize}
         .EncodeTo(memoHeader);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "store/coding.h"
+#include "store/disk_names.h"
 #include "store/field_codec.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
@@ -60,16 +61,10 @@ void Table::Impl::MoveIndexFilesAside() {
   if (indexChecked) return;
   for (const auto& from : IndexFiles()) {
     if (std::find(movedIndexFiles.begin(), movedIndexFiles.end(), from) != movedIndexFiles.end()) continue;
-    Io([&] { fs->Rename(from, StaleName(from)); });
+    Io([&] { fs->Rename(from, StaleIndexOf(from)); });
     movedIndexFiles.push_back(from);
   }
   indexChecked = true;
-}
-
-std::filesystem::path StaleName(const std::filesystem::path& index) {
-  std::filesystem::path stale = index;
-  stale += ".stale";
-  return stale;
 }
 
 void Table::MoveIndexFilesAside() { impl_->MoveIndexFilesAside(); }
@@ -80,7 +75,7 @@ std::vector<std::filesystem::path> Table::PutIndexFilesBack() {
   if (t.recordsChanged) return back;
   while (!t.movedIndexFiles.empty()) {
     const std::filesystem::path to = t.movedIndexFiles.back();
-    t.Io([&] { t.fs->Rename(StaleName(to), to); });
+    t.Io([&] { t.fs->Rename(StaleIndexOf(to), to); });
     t.movedIndexFiles.pop_back();
     back.push_back(to);
   }
@@ -89,8 +84,7 @@ std::vector<std::filesystem::path> Table::PutIndexFilesBack() {
 }
 
 std::vector<std::filesystem::path> Table::Impl::IndexFiles() const {
-  std::filesystem::path index = path;
-  index.replace_extension(".ADI");
+  const std::filesystem::path index = IndexFileOf(path);
   auto folder = path.parent_path();
   const std::vector<std::string> found = Io([&] { return FindIgnoringCase(*fs, folder, Utf8(index.filename())); });
   std::vector<std::filesystem::path> paths;

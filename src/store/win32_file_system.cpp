@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "store/disk_names.h"
 #include "store/store_error.h"
 #include "store/system_path.h"
 #include "store/table.h"
@@ -213,11 +214,27 @@ class Win32FileSystem : public FileSystem {
   std::unique_ptr<File> Create(const std::filesystem::path& path) override {
     return OpenShared(path, OpenMode::kExclusive, CREATE_NEW);
   }
+  std::vector<std::string> ListFolder(const std::filesystem::path& folder) override;
+  void Rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override;
+  std::uint64_t AllocationUnit(const std::filesystem::path& folder) override;
+  bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+  bool CreateFolder(const std::filesystem::path& folder) override;
+  void RemoveFolder(const std::filesystem::path& folder) override;
+  void SyncFolder(const std::filesystem::path& folder) override;
+  std::optional<NewFile> CreateBeside(const std::filesystem::path& file) override;
+  void Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) override;
+  std::filesystem::path LinkTarget(const std::filesystem::path& file) override;
+  std::uint64_t LinkCount(const std::filesystem::path& file) override;
+  void Remove(const std::filesystem::path& file) override;
+  std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override;
+  std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override;
+  Limits LimitsFor(const std::filesystem::path& folder) override;
 };
 
 }  // namespace
 
-std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& folder) {
+std::vector<std::string> Win32FileSystem::ListFolder(const std::filesystem::path& folder) {
   const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
   // The pattern is cleaned up whole, as the system would: a folder named "data." here is the folder
   // "data." in the paths of its files too.
@@ -248,7 +265,7 @@ std::vector<std::string> FileSystem::ListFolder(const std::filesystem::path& fol
   return names;
 }
 
-void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+void Win32FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw StoreError(StoreError::Kind::kIO,
@@ -257,7 +274,7 @@ void FileSystem::Rename(const std::filesystem::path& from, const std::filesystem
 }
 
 // NTFS keeps a folder's entries in its journal, and renames here are write-through: nothing to flush.
-void FileSystem::SyncFolder(const std::filesystem::path&) {}
+void Win32FileSystem::SyncFolder(const std::filesystem::path&) {}
 
 namespace {
 
@@ -307,12 +324,11 @@ bool TakeSecurityOf(const std::filesystem::path& file, HANDLE made) {
 
 }  // namespace
 
-std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesystem::path& file) {
+std::optional<FileSystem::NewFile> Win32FileSystem::CreateBeside(const std::filesystem::path& file) {
   const bool exists = ::GetFileAttributesW(SystemPath(file).c_str()) != INVALID_FILE_ATTRIBUTES;
   // "<name>.new", or "<name>.<n>.new" beside one that a run cut short left behind.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = file;
-    candidate += (attempt == 0 ? L"" : L"." + std::to_wstring(attempt)) + L".new";
+    const std::filesystem::path candidate = NewFileBeside(file, attempt);
     HANDLE handle = ::CreateFileW(SystemPath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC,
                                   0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -333,7 +349,7 @@ std::optional<FileSystem::NewFile> FileSystem::CreateBeside(const std::filesyste
 
 // A rename, not ReplaceFileW: that one needs a backup name to fail safely, and the backup name can be a
 // user's own file, or the file a link leads to. The replacement carries the old file's security already.
-void FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
+void Win32FileSystem::Replace(const std::filesystem::path& replacement, const std::filesystem::path& file) {
   if (!::MoveFileExW(SystemPath(replacement).c_str(), SystemPath(file).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     throw StoreError(StoreError::Kind::kIO, "cannot replace " + Quoted(file) + ": " + SystemReason(::GetLastError()));
@@ -342,7 +358,7 @@ void FileSystem::Replace(const std::filesystem::path& replacement, const std::fi
 
 // The file opened through its name is the one the links lead to; the system knows the name it lies under.
 // (Under wine that is also how a link of the host's file system is seen through.)
-std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) {
+std::filesystem::path Win32FileSystem::LinkTarget(const std::filesystem::path& file) {
   HANDLE handle = OpenToAsk(file);
   if (handle == INVALID_HANDLE_VALUE) return file;
   std::wstring name(MAX_PATH, L'\0');
@@ -364,7 +380,7 @@ std::filesystem::path FileSystem::LinkTarget(const std::filesystem::path& file) 
   return name;
 }
 
-std::uint64_t FileSystem::LinkCount(const std::filesystem::path& file) {
+std::uint64_t Win32FileSystem::LinkCount(const std::filesystem::path& file) {
   HANDLE handle = OpenToAsk(file);
   if (handle == INVALID_HANDLE_VALUE) return 1;
   BY_HANDLE_FILE_INFORMATION info;
@@ -373,7 +389,7 @@ std::uint64_t FileSystem::LinkCount(const std::filesystem::path& file) {
   return known && info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1;
 }
 
-void FileSystem::Remove(const std::filesystem::path& file) {
+void Win32FileSystem::Remove(const std::filesystem::path& file) {
   if (!::DeleteFileW(SystemPath(file).c_str())) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
@@ -384,7 +400,7 @@ void FileSystem::Remove(const std::filesystem::path& file) {
 // The folder calls go to the system here rather than through std::filesystem, whose calls take a path
 // only in its short form: CreateDirectoryW refuses one of 248 characters or more that way, so a copy
 // folder inside a deep 6.xx folder could not be made although its tables open.
-std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& folder) {
+std::optional<std::uint64_t> Win32FileSystem::FreeSpace(const std::filesystem::path& folder) {
   std::wstring where = SystemPath(folder.empty() ? std::filesystem::path(L".") : folder).native();
   if (!where.ends_with(L'\\')) where += L'\\';
   ULARGE_INTEGER available;
@@ -393,9 +409,9 @@ std::optional<std::uint64_t> FileSystem::FreeSpace(const std::filesystem::path& 
 }
 
 // NTFS and exFAT hand out 4096-byte clusters unless formatted otherwise.
-std::uint64_t FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
+std::uint64_t Win32FileSystem::AllocationUnit(const std::filesystem::path&) { return 4096; }
 
-bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+bool Win32FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   auto identity = [](const std::filesystem::path& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
     // No access asked and every kind of sharing allowed: a file another program holds exclusively is
     // still recognised; backup semantics let a folder open too.
@@ -413,14 +429,14 @@ bool FileSystem::SameFile(const std::filesystem::path& a, const std::filesystem:
          first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
 }
 
-bool FileSystem::CreateFolder(const std::filesystem::path& folder) {
+bool Win32FileSystem::CreateFolder(const std::filesystem::path& folder) {
   if (::CreateDirectoryW(SystemPath(folder).c_str(), nullptr)) return true;
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
   throw StoreError(StoreError::Kind::kIO, "cannot create the folder " + Quoted(folder) + ": " + SystemReason(error));
 }
 
-void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
+void Win32FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   if (::RemoveDirectoryW(SystemPath(folder).c_str())) return;
   const DWORD error = ::GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
@@ -445,18 +461,18 @@ std::optional<std::string> WhyNoAccess(const std::filesystem::path& path, DWORD 
 
 }  // namespace
 
-std::optional<std::string> FileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::optional<std::string> Win32FileSystem::WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::string what = "cannot rename " + Quoted(from) + " to " + Quoted(to);
   if (auto why = WhyNoAccess(from, DELETE, what)) return why;
   return WhyNoAccess(to, DELETE, what);
 }
 
-std::optional<std::string> FileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
+std::optional<std::string> Win32FileSystem::WhyNoNewEntries(const std::filesystem::path& folder) {
   return WhyNoAccess(folder, FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, "cannot create files in the folder " + Quoted(folder));
 }
 
 // Windows sets no file size limit on a process and has no inode count to run out of.
-FileSystem::Limits FileSystem::LimitsFor(const std::filesystem::path&) { return {}; }
+FileSystem::Limits Win32FileSystem::LimitsFor(const std::filesystem::path&) { return {}; }
 
 FileSystem& FileSystem::System() {
   static Win32FileSystem fs;

@@ -127,13 +127,13 @@ TEST_F(BeforeAnyChange, ALaterTableMissingOrHeldChangesNothing) {
        "Error: fromcarr: "},
       {"a later destination held by another program",
        [&held](const fs::path&, const fs::path& to) {
-         held = store::Table::Open(to, "carr.ADT", store::OpenMode::kExclusive, "other program");
+         held = store::Table::Open(to, "carr.ADT", store::OpenMode::kExclusive, "other program", store::FileSystem::System());
          return std::function<void()>([&held] { held.reset(); });
        },
        "is in use by another program"},
       {"a later destination only read by another program",
        [&held](const fs::path&, const fs::path& to) {
-         held = store::Table::Open(to, "eacc.ADT", store::OpenMode::kShared, "other program");
+         held = store::Table::Open(to, "eacc.ADT", store::OpenMode::kShared, "other program", store::FileSystem::System());
          return std::function<void()>([&held] { held.reset(); });
        },
        "is in use by another program"},

@@ -120,7 +120,7 @@ TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {
   EXPECT_EQ(r.out.find("Alpha File Converted"), std::string::npos) << r.out;
   EXPECT_EQ(r.err.rfind("Error: FromB: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
-  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check")->LiveRecordCount(), 0u);
+  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check", store::FileSystem::System())->LiveRecordCount(), 0u);
 }
 
 // A failure inside a step: its row says how far the step got and what the 6.xx table holds now.
@@ -132,12 +132,12 @@ TEST_F(CommandLine, TheSummaryListsTheStepAFailureEnded) {
   fs::remove(to / "b6.ADT");
   const std::array numberAfter{store::ColumnSpec{"Name", store::AdtType::kCharacter, 10},
                                store::ColumnSpec{"Other", store::AdtType::kInteger}};
-  store::Table::Create(from / "b.ADT", numberAfter);
+  store::Table::Create(from / "b.ADT", numberAfter, store::FileSystem::System());
   const std::array textAfter{store::ColumnSpec{"Name", store::AdtType::kCharacter, 10},
                              store::ColumnSpec{"Other", store::AdtType::kCharacter, 4}};
-  store::Table::Create(to / "b6.ADT", textAfter);
+  store::Table::Create(to / "b6.ADT", textAfter, store::FileSystem::System());
   {
-    auto table = store::Table::Open(to, "b6.ADT", store::OpenMode::kExclusive, "fill");
+    auto table = store::Table::Open(to, "b6.ADT", store::OpenMode::kExclusive, "fill", store::FileSystem::System());
     for (int i = 0; i < 2; ++i) {
       table->StartNew();
       table->Post();
@@ -199,8 +199,8 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
     // An old table whose names are wider on disk than the new column keeps.
     fs::remove(from / "a.ADT");
     const std::array columns{store::ColumnSpec{"Name", store::AdtType::kCharacter, 30}};
-    store::Table::Create(from / "a.ADT", columns);
-    auto table = store::Table::Open(from, "a.ADT", store::OpenMode::kExclusive, "fill");
+    store::Table::Create(from / "a.ADT", columns, store::FileSystem::System());
+    auto table = store::Table::Open(from, "a.ADT", store::OpenMode::kExclusive, "fill", store::FileSystem::System());
     for (std::string_view name : {"ann", "a name longer than ten"}) {
       table->StartNew();
       table->SetText(0, name);

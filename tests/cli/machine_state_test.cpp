@@ -173,7 +173,7 @@ std::optional<std::string> HoldRecordLock(Machine& m, const fs::path& file) {
 
 // 40 company records in the old control table, all pointing at one 100 kB logo.
 void ShareOneLogo(const fs::path& from) {
-  auto table = store::Table::Open(from, "ctrl.ADT", store::OpenMode::kExclusive, "test");
+  auto table = store::Table::Open(from, "ctrl.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
   const int logo = table->FindColumn("CoLogo");
   table->EditFirst();
   table->SetBlob(logo, std::string(100 * 1024, 'L'));

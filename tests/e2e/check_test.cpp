@@ -17,6 +17,7 @@
 #include "shell/run/check.h"
 #include "shell/console/check_print.h"
 #include "shell/run/conversion.h"
+#include "store/forwarding_file_system.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/layout_tables.h"
@@ -66,7 +67,7 @@ const std::int32_t kBadDay = store::JulianDay(10000, 1, 1);  // past 9999-12-31:
 // numbered in `bad` (from 1) carry a day the date text rules refuse.
 void BillHeaders(const fs::path& dir, std::string_view file, int records, std::vector<int> bad) {
   MakeEmpty(dir, file, layouts::v5::kBOLH);
-  auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, "test");
+  auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, "test", store::FileSystem::System());
   const int date = table->FindColumn("HDate");
   for (int r = 1; r <= records; ++r) {
     table->StartNew();
@@ -84,7 +85,7 @@ void NarrowTexts(const fs::path& dir, std::string_view file, layouts::Layout lay
   for (store::ColumnSpec& c : specs) {
     if (c.type == store::AdtType::kCharacter) c.length = 3;
   }
-  store::Table::Create(dir / std::string(file), specs);
+  store::Table::Create(dir / std::string(file), specs, store::FileSystem::System());
 }
 
 // The placard table with its first column renamed and its second of another kind.
@@ -94,7 +95,7 @@ void PlacardsOfAnotherLayout(const fs::path& dir) {
   specs[0].name = "Placard";
   specs[1].type = store::AdtType::kInteger;
   specs[1].length = 0;
-  store::Table::Create(dir / "plac.adt", specs);
+  store::Table::Create(dir / "plac.adt", specs, store::FileSystem::System());
 }
 
 struct Damage {
@@ -176,7 +177,7 @@ TEST_F(CheckTest, ListsEveryProblemOfADamagedFolderAndChangesNothing) {
     const auto oldBefore = ReadFolder(old);
     const auto newBefore = ReadFolder(fresh);
 
-    const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+    const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
     const std::string text = Printed(report);
     EXPECT_EQ(report.Problems(), damage.problems) << text;
     for (const std::string& line : damage.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -185,7 +186,7 @@ TEST_F(CheckTest, ListsEveryProblemOfADamagedFolderAndChangesNothing) {
 
     // The run agrees: it stops exactly when the check counted a problem.
     QuietView view(old.string(), fresh.string());
-    const shell::RunOutcome outcome = shell::Conversion(plans::Plan5x(), view).Convert();
+    const shell::RunOutcome outcome = shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert();
     EXPECT_EQ(outcome == shell::RunOutcome::kCompleted, damage.problems == 0);
   }
 }
@@ -194,7 +195,7 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   fs::path index = fresh / "BOLH.adi";
   std::ofstream(index).put('\n');
   const auto before = ReadFolder(fresh);
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
   const std::string text = Printed(report);
   EXPECT_TRUE(report.Ready()) << text;
   EXPECT_TRUE(report.refused.empty() && report.tables.empty() && report.stops.empty());
@@ -205,7 +206,7 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   EXPECT_TRUE(ReadFolder(fresh) == before);
 
   QuietView view(old.string(), fresh.string());
-  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view).Convert(), shell::RunOutcome::kCompleted);
+  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert(), shell::RunOutcome::kCompleted);
   EXPECT_TRUE(view.errors.empty());
 }
 
@@ -213,25 +214,20 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
 TEST_F(CheckTest, CountsTheTextsTheRunCuts) {
   fs::remove_all(old);
   tools::GenerateSample(old, {tools::Release::k31x, 60, 11});
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan31x(), old.string(), fresh.string());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan31x(), old.string(), fresh.string(), store::FileSystem::System());
   std::map<std::string, std::uint64_t> expected;
   for (const shell::ValueGroup& g : report.cut) expected[g.step] += g.count;
   ASSERT_FALSE(expected.empty());
   QuietView view(old.string(), fresh.string());
-  EXPECT_EQ(shell::Conversion(plans::Plan31x(), view).Convert(), shell::RunOutcome::kCompleted);
+  EXPECT_EQ(shell::Conversion(plans::Plan31x(), view, store::FileSystem::System()).Convert(), shell::RunOutcome::kCompleted);
   EXPECT_EQ(view.cuts, expected);
 }
 
 // A 6.xx folder whose tables may be written but that takes no new folder (no permission for it): the run
 // cannot make its copy, so the check does not call the folders ready, and the run says why it stops.
-class NoNewFolder : public store::FileSystem {
+class NoNewFolder : public store::ForwardingFileSystem {
  public:
-  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return store::FileSystem::System().Open(path, mode);
-  }
-  std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return store::FileSystem::System().Create(path);
-  }
+  NoNewFolder() : ForwardingFileSystem(store::FileSystem::System()) {}
   bool CreateFolder(const fs::path& folder) override {
     throw store::StoreError(store::StoreError::Kind::kIO,
                             "cannot create the folder '" + folder.string() + "': Permission denied");
@@ -245,14 +241,14 @@ TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
   const auto before = ReadFolder(fresh);
   NoNewFolder files;
   const shell::CheckReport report =
-      shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), {.files = &files});
+      shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), files);
   const std::string text = Printed(report);
   EXPECT_EQ(report.Problems(), 1u) << text;
   EXPECT_NE(text.find("the copy of the 6.xx files cannot be made in " + fresh.string() + ": cannot create files in the folder"),
             std::string::npos) << text;
 
   QuietView view(old.string(), fresh.string());
-  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, &files).Convert(), shell::RunOutcome::kOpeningFailed);
+  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, files).Convert(), shell::RunOutcome::kOpeningFailed);
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_TRUE(view.errors[0].starts_with("The copy of the 6.xx files could not be made in " + fresh.string() + ": "))
       << view.errors[0];
@@ -260,8 +256,8 @@ TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
 }
 
 TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
-  const auto other = store::Table::Open(fresh, "desc.ADT", store::OpenMode::kExclusive, "Other");
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string());
+  const auto other = store::Table::Open(fresh, "desc.ADT", store::OpenMode::kExclusive, "Other", store::FileSystem::System());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
   ASSERT_EQ(report.tables.size(), 1u) << Printed(report);
   EXPECT_EQ(report.tables[0].component, "ToDesc");
   EXPECT_EQ(report.tables[0].what, "held by another program");
@@ -269,7 +265,7 @@ TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
 }
 
 TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
-  const shell::CheckReport same = shell::CheckFolders(plans::Plan5x(), fresh.string(), fresh.string());
+  const shell::CheckReport same = shell::CheckFolders(plans::Plan5x(), fresh.string(), fresh.string(), store::FileSystem::System());
   // The 6.xx folder lacks no table of the 5.xx names, but every step reads and writes one file.
   bool found = false;
   for (const std::string& stop : same.stops) found = found || stop.find("are one file") != std::string::npos;
@@ -277,13 +273,13 @@ TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
 }
 
 TEST_F(CheckTest, AFolderThatIsNotThereIsOneProblem) {
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string(), store::FileSystem::System());
   EXPECT_EQ(report.stops, std::vector<std::string>{"old folder " + (root / "nowhere").string() + ": no such folder"});
   EXPECT_EQ(report.Problems(), 1u);
 }
 
 TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), "");
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), "", store::FileSystem::System());
   ASSERT_EQ(report.stops.size(), 1u);
   EXPECT_EQ(report.stops[0],
             "6.xx folder: Must specify connection string before getting a server connection.");

@@ -258,7 +258,7 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
   shell::RunOutcome outcome;
   {
     // The run keeps its tables open until the program ends; here that is the end of this scope.
-    shell::Conversion conversion(s.plan(), view);
+    shell::Conversion conversion(s.plan(), view, store::FileSystem::System());
     outcome = conversion.Convert();
   }
 

@@ -75,7 +75,7 @@ int TableRows::Find(std::string_view name) const {
 }
 
 TableRows ReadTable(const fs::path& dir, std::string_view file, Reading reading) {
-  auto t = store::Table::Open(dir, file, store::OpenMode::kShared, file);
+  auto t = store::Table::Open(dir, file, store::OpenMode::kShared, file, store::FileSystem::System());
   TableRows out;
   out.columns = t->columns();
   for (t->First(); !t->Eof(); t->Next()) {
@@ -102,7 +102,7 @@ std::map<std::string, std::string> ReadFolder(const fs::path& dir) {
 void FillWithOldRecords(const fs::path& dir, int count) {
   using layouts::FieldType;
   for (const layouts::TableLayout& table : layouts::v6::kTables) {
-    auto t = store::Table::Open(dir, table.file, store::OpenMode::kExclusive, table.file);
+    auto t = store::Table::Open(dir, table.file, store::OpenMode::kExclusive, table.file, store::FileSystem::System());
     for (int r = 0; r < count; ++r) {
       t->StartNew();
       for (std::size_t c = 0; c < table.layout.size(); ++c) {
@@ -152,7 +152,7 @@ std::string Rewound(std::FILE* f) {
 Printed CommandLine(const plans::Plan& plan, const std::vector<std::string>& args) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int status = shell::RunCommandLine(plan, args, {out, err, false});
+  const int status = shell::RunCommandLine(plan, args, {out, err, false}, store::FileSystem::System());
   return {status, Rewound(out), Rewound(err)};
 }
 

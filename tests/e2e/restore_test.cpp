@@ -19,7 +19,9 @@
 #include "shell/run/conversion.h"
 #include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
+#include "store/forwarding_file_system.h"
 #include "store/utf8_path.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -58,7 +60,7 @@ class RestoreTest : public ::testing::Test {
   // A date the text rules refuse, in the history bills: a late step of the run fails.
   void RefusedValueInALateStep() {
     MakeEmpty(old, "prgh.adt", layouts::v5::kBOLH);
-    auto table = store::Table::Open(old, "prgh.adt", store::OpenMode::kExclusive, "test");
+    auto table = store::Table::Open(old, "prgh.adt", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     table->StartNew();
     table->SetDate(table->FindColumn("HDate"), store::JulianDay(10000, 1, 1));
     table->Post();
@@ -117,7 +119,7 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   const fs::path copy = Copies(fresh).at(0);
   const auto after = ReadFolder(fresh);
   {
-    auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program");
+    auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program", store::FileSystem::System());
     const Printed r = CommandLine({"--restore", copy.string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Cannot restore while carr.ADT is in use"), std::string::npos) << r.err;
@@ -138,20 +140,22 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
 TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
-  std::ifstream in(copy / "manifest.txt", std::ios::binary);
-  const std::string manifest(std::istreambuf_iterator<char>(in), {});
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
   const auto oldFiles = ReadFolder(old);
   const auto after = ReadFolder(fresh);
   const std::string outside = (old / "um.ADT").string(), upward = "../old/um.ADT";
   for (const std::string& name : {upward, outside, std::string("sub/um.ADT"), std::string("..")}) {
-    for (const std::string& line : {"created " + name, "left - " + name}) {
-      std::string edited = manifest;
-      edited.insert(edited.find("copied\n"), line.starts_with("created") ? line + "\n" : "");
-      if (line.starts_with("left")) edited += line + "\n";
-      std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited;
+    for (const bool created : {true, false}) {
+      shell::Manifest edited = manifest;
+      if (created) {
+        edited.created.push_back(name);
+      } else {
+        edited.left.emplace_back(name, "-");
+      }
+      std::ofstream(copy / store::PathFromUtf8(store::kManifestName), std::ios::binary | std::ios::trunc) << edited.Text();
       const Printed r = CommandLine({"--restore", copy.string(), "--force"});
-      EXPECT_EQ(r.status, 1) << line << r.out;
-      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << line << r.err;
+      EXPECT_EQ(r.status, 1) << name << r.out;
+      EXPECT_NE(r.err.find("its manifest names a file outside the 6.xx folder"), std::string::npos) << name << r.err;
     }
   }
   EXPECT_TRUE(ReadFolder(old) == oldFiles);
@@ -178,7 +182,7 @@ TEST_F(RestoreTest, ACopyGivenAsThe6xxFolderIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
   const auto copied = ReadFolder(copy);
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string());
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), copy.string(), store::FileSystem::System());
   EXPECT_FALSE(report.Ready());
   const Printed r = CommandLine({"--from", old.string(), "--to", copy.string()});
   EXPECT_EQ(r.status, 1);
@@ -201,14 +205,13 @@ TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
 }
 
 // A file system that fails a write into the copy's folder: the disk filled while the copy was made.
-class CopyFailing : public store::FileSystem {
+class CopyFailing : public store::ForwardingFileSystem {
  public:
-  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return store::FileSystem::System().Open(path, mode);
-  }
+  CopyFailing() : ForwardingFileSystem(store::FileSystem::System()) {}
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    auto file = store::FileSystem::System().Create(path);
-    if (!store::Utf8(path.parent_path().filename()).starts_with("before-") || ++created < 3) return file;
+    auto file = ForwardingFileSystem::Create(path);
+    const auto folder = store::ReadName(store::Utf8(path.parent_path().filename()));
+    if (!folder || folder->kind != store::NameKind::kCopyFolder || ++created < 3) return file;
     return std::make_unique<Failing>(std::move(file));
   }
   int created = 0;
@@ -245,7 +248,7 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   CopyFailing files;
   Quiet view(old.string(), fresh.string());
   {
-    shell::Conversion conversion(plans::Plan5x(), view, &files);
+    shell::Conversion conversion(plans::Plan5x(), view, files);
     EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
   }
   ASSERT_EQ(view.messages.size(), 1u);
@@ -256,14 +259,15 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
 
 // A file system whose writes into the 6.xx folder fail after `allowed` of them: the disk filled while a
 // restore wrote the files back.
-class RestoreFailing : public store::FileSystem {
+class RestoreFailing : public store::ForwardingFileSystem {
  public:
-  explicit RestoreFailing(fs::path folder, int allowed) : folder_(std::move(folder)), allowed_(allowed) {}
+  explicit RestoreFailing(fs::path folder, int allowed)
+      : ForwardingFileSystem(store::FileSystem::System()), folder_(std::move(folder)), allowed_(allowed) {}
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return Wrapped(store::FileSystem::System().Open(path, mode), path);
+    return Wrapped(ForwardingFileSystem::Open(path, mode), path);
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return Wrapped(store::FileSystem::System().Create(path), path);
+    return Wrapped(ForwardingFileSystem::Create(path), path);
   }
 
  private:

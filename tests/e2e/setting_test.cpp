@@ -76,13 +76,13 @@ TEST(SettingFolder, AnAnsiOrUtf8SettingNamesTheFolderTheRunConverts) {
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
     const int status = shell::RunCommandLine(plan, {"--from", store::Utf8(old), "--settings", store::Utf8(ini)},
-                                             shell::Terminal{out, err});
+                                             shell::Terminal{out, err}, store::FileSystem::System());
     EXPECT_EQ(status, shell::kExitCompleted) << ReadAll(out) << ReadAll(err);
     std::fclose(out);
     std::fclose(err);
     // The first step's table holds the carriers now.
     const std::string table(plan.steps.front().destination->file);
-    EXPECT_GT(store::Table::Open(c.folder, table, store::OpenMode::kShared, table)->LiveRecordCount(), 0u);
+    EXPECT_GT(store::Table::Open(c.folder, table, store::OpenMode::kShared, table, store::FileSystem::System())->LiveRecordCount(), 0u);
   }
   fs::remove_all(base);
 }

@@ -76,7 +76,7 @@ fs::path FileNamed(const fs::path& dir, std::string_view name) {
 std::string ChangeText(const fs::path& dir, std::string_view file, std::uint64_t record, std::string column = {}) {
   std::size_t offset = 0;
   {
-    auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test");
+    auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test", store::FileSystem::System());
     table->First();
     for (std::uint64_t n = 1; n < record; ++n) table->Next();
     for (std::size_t i = 0; i < table->columns().size(); ++i) {
@@ -118,7 +118,7 @@ void SetU32(std::string& bytes, std::size_t at, std::uint32_t v, bool bigEndian 
 std::pair<std::uint64_t, store::ColumnInfo> FieldWhere(
     const fs::path& dir, std::string_view file, std::uint64_t from,
     const std::function<bool(const store::ColumnInfo&, std::string_view field)>& fits) {
-  auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test");
+  auto table = store::Table::Open(dir, file, store::OpenMode::kShared, "test", store::FileSystem::System());
   std::uint64_t record = 1;
   for (table->First(); !table->Eof(); table->Next(), ++record) {
     if (record < from) continue;
@@ -152,7 +152,7 @@ bool IsDouble(const store::ColumnInfo& c) { return c.type == store::AdtType::kDo
 // The report as printed, with the moved columns compared as bytes first or every column read as text.
 std::string PrintedReport(const plans::Plan& plan, const fs::path& old, const fs::path& fresh, bool byteMoves) {
   std::FILE* out = std::tmpfile();
-  shell::PrintVerifyReport(shell::VerifyFolders(plan, old.string(), fresh.string(), nullptr, byteMoves), out);
+  shell::PrintVerifyReport(shell::VerifyFolders(plan, old.string(), fresh.string(), store::FileSystem::System(), byteMoves), out);
   std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   text.resize(std::fread(text.data(), 1, text.size(), out));
@@ -228,12 +228,12 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   const fs::path old = root / "old", pristine = root / "converted";
   // More than 1 000 bills, a second control record with a logo of its own, and the first bill's numbers 0.0.
   Converted(plan, old, pristine, 4, 1010, [](const fs::path& folder) {
-    auto control = store::Table::Open(folder, "ctrl.ADT", store::OpenMode::kExclusive, "test");
+    auto control = store::Table::Open(folder, "ctrl.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     control->StartNew();
     control->SetBlob(control->FindColumn("CoLogo"), std::string(100, 'L') + "a second logo");
     control->Post();
     control->Close();
-    auto bills = store::Table::Open(folder, "BOLH.ADT", store::OpenMode::kExclusive, "test");
+    auto bills = store::Table::Open(folder, "BOLH.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     bills->EditFirst();
     for (std::size_t i = 0; i < bills->columns().size(); ++i) {
       if (IsDouble(bills->columns()[i])) bills->SetDouble(static_cast<int>(i), 0.0);
@@ -243,7 +243,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   });
   std::uint64_t detailLines = 0;
   {
-    auto table = store::Table::Open(pristine, "BOLD.ADT", store::OpenMode::kShared, "test");
+    auto table = store::Table::Open(pristine, "BOLD.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
     detailLines = table->LiveRecordCount();
   }
   const auto [constantFile, constantColumn] = ConstantTextColumn(plan);
@@ -274,7 +274,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
        detailLines, "the record count: 1 difference"},
       {"a record added", "ToBOLD",
        [](const fs::path& d) {
-         auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kExclusive, "test");
+         auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
          table->StartNew();
          table->Post();
          table->Close();
@@ -285,7 +285,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
        [](const fs::path& d) {
          std::string logo;
          {
-           auto table = store::Table::Open(d, "ctrl.ADT", store::OpenMode::kShared, "test");
+           auto table = store::Table::Open(d, "ctrl.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
            table->First();
            table->GetBlob(table->FindColumn("CoLogo"), logo);
          }
@@ -402,7 +402,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
        [](const fs::path& d) {
          std::string last;
          {
-           auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kShared, "test");
+           auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
            last = table->columns().back().name;
          }
          return ChangeField(
@@ -496,8 +496,8 @@ std::pair<std::string, store::ColumnInfo> MovedField(const plans::Plan& plan, co
                                                      const std::function<bool(std::string_view)>& fits) {
   for (const plans::Step& step : plan.steps) {
     if (step.kind != plans::StepKind::kRecordCopy) continue;
-    auto source = store::Table::Open(old, step.source->file, store::OpenMode::kShared, "test");
-    auto destination = store::Table::Open(fresh, step.destination->file, store::OpenMode::kShared, "test");
+    auto source = store::Table::Open(old, step.source->file, store::OpenMode::kShared, "test", store::FileSystem::System());
+    auto destination = store::Table::Open(fresh, step.destination->file, store::OpenMode::kShared, "test", store::FileSystem::System());
     if (destination->LiveRecordCount() < 2) continue;
     destination->First();
     destination->Next();
@@ -585,10 +585,10 @@ TEST_F(VerifyTest, ABulkCopyByNameComparesEveryDigit) {
   using T = store::AdtType;
   const std::vector<store::ColumnSpec> from = {{"Name", T::kCharacter, 10}, {"Amount", T::kDouble}};
   const std::vector<store::ColumnSpec> to = {{"Amount", T::kDouble}, {"Name", T::kCharacter, 12}, {"Extra", T::kInteger}};
-  store::Table::Create(old / "pair.ADT", from);
-  store::Table::Create(fresh / "pair.ADT", to);
+  store::Table::Create(old / "pair.ADT", from, store::FileSystem::System());
+  store::Table::Create(fresh / "pair.ADT", to, store::FileSystem::System());
   {
-    auto source = store::Table::Open(old, "pair.ADT", store::OpenMode::kExclusive, "test");
+    auto source = store::Table::Open(old, "pair.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     for (int i = 1; i <= 3; ++i) {
       source->StartNew();
       source->SetText(0, "name " + std::to_string(i));
@@ -596,8 +596,8 @@ TEST_F(VerifyTest, ABulkCopyByNameComparesEveryDigit) {
       source->Post();
     }
     source->Close();
-    auto copy = store::Table::Open(old, "pair.ADT", store::OpenMode::kShared, "test");
-    auto destination = store::Table::Open(fresh, "pair.ADT", store::OpenMode::kExclusive, "test");
+    auto copy = store::Table::Open(old, "pair.ADT", store::OpenMode::kShared, "test", store::FileSystem::System());
+    auto destination = store::Table::Open(fresh, "pair.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     ASSERT_FALSE(destination->TakesRecordsWhole(*copy));
     destination->AppendAllFrom(*copy);
     destination->Close();

@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
   }
   std::filesystem::path folder = argv[1];
   try {
-    store::Table::Create(folder / "CROSS.ADT", kColumns);
+    store::Table::Create(folder / "CROSS.ADT", kColumns, store::FileSystem::System());
     {
-      auto t = store::Table::Open(folder, "CROSS.ADT", store::OpenMode::kExclusive, "CROSS");
+      auto t = store::Table::Open(folder, "CROSS.ADT", store::OpenMode::kExclusive, "CROSS", store::FileSystem::System());
       for (const Row& r : kRows) {
         t->StartNew();
         if (r.y) t->SetTime(1, r.ms);
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       }
     }
     // What the store reads back is what node_adt must read too.
-    auto t = store::Table::Open(folder, "CROSS.ADT", store::OpenMode::kShared, "CROSS");
+    auto t = store::Table::Open(folder, "CROSS.ADT", store::OpenMode::kShared, "CROSS", store::FileSystem::System());
     std::string columns = "{\"columns\":[";
     for (const auto& c : t->columns()) {
       if (columns.back() != '[') columns += ',';

@@ -25,6 +25,7 @@
 #include "plans/plans.h"
 #include "recording_view.h"
 #include "shell/run/conversion.h"
+#include "store/forwarding_file_system.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -59,7 +60,7 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
   std::map<std::string, std::vector<std::string>> tables;
   for (const plans::Step& step : plans::Plan5x().steps) {
     const std::string file(step.destination->file);
-    auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, file);
+    auto table = store::Table::Open(dir, file, store::OpenMode::kExclusive, file, store::FileSystem::System());
     std::ostringstream csv;
     adtdump::DumpCsv(*table, csv);
     std::vector<std::string> lines = Lines(csv.str());
@@ -73,18 +74,15 @@ shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::R
                             store::FileSystem* files = nullptr) {
   view.pathFrom = from.string();
   view.pathTo = to.string();
-  shell::Conversion conversion(plans::Plan5x(), view, files);
+  shell::Conversion conversion(plans::Plan5x(), view, files != nullptr ? *files : store::FileSystem::System());
   return conversion.Convert();
 }
 
 // The real disk on a system that does not tell its limits on files: the run, which refuses to start past
 // a limit it knows of, meets this one only at a write part-way.
-class LimitsUntold : public store::FileSystem {
+class LimitsUntold : public store::ForwardingFileSystem {
  public:
-  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return store::FileSystem::System().Open(path, mode);
-  }
-  std::unique_ptr<store::File> Create(const fs::path& path) override { return store::FileSystem::System().Create(path); }
+  LimitsUntold() : ForwardingFileSystem(store::FileSystem::System()) {}
   Limits LimitsFor(const fs::path&) override { return {}; }
 };
 
@@ -165,7 +163,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
   // Room for exactly 100 bill headers, and half of the 101st.
   std::uint64_t limit = 0;
   {
-    auto bolh = store::Table::Open(dir, "BOLH.ADT", store::OpenMode::kShared, "BOLH.ADT");
+    auto bolh = store::Table::Open(dir, "BOLH.ADT", store::OpenMode::kShared, "BOLH.ADT", store::FileSystem::System());
     const store::ColumnInfo& last = bolh->columns().back();
     const std::uint64_t recordLength = last.offset + last.length;
     limit = fs::file_size(dir / "BOLH.ADT") + 100 * recordLength + recordLength / 2;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "plans/plan.h"
 #include "plans/plans.h"
 #include "recording_view.h"
@@ -120,13 +120,13 @@ class BeforeFirstChange : public testing::Test {
   };
   Outcome CheckAndRun(const Plan& plan) {
     Outcome o;
-    o.check = shell::CheckFolders(plan, from_.string(), to_.string(), {.files = &files_});
+    o.check = shell::CheckFolders(plan, from_.string(), to_.string(), files_);
     const std::uint64_t before = files_.TotalBytes();
     files_.peakBytes = before;
     view_.pathFrom = from_.string();
     view_.pathTo = to_.string();
     {
-      shell::Conversion conversion(plan, view_, &files_);
+      shell::Conversion conversion(plan, view_, files_);
       o.run = conversion.Convert();
     }
     o.grew = files_.peakBytes - before;
@@ -182,7 +182,7 @@ TEST_F(BeforeFirstChange, TheRoomCountsABlobSharedByManyRecordsForEachOfThem) {
   const std::string logo(20000, 'L');
   runtest::CreateTable(staging_ / "LOGO.ADT", kLogoRow, {"1|" + logo});
   {
-    auto table = store::Table::Open(staging_, "LOGO.ADT", store::OpenMode::kExclusive, "test");
+    auto table = store::Table::Open(staging_, "LOGO.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
     table->First();
     const std::vector<std::byte> first(table->RecordBytes().begin(), table->RecordBytes().end());
     const store::ColumnInfo& pointer = table->columns()[1];
@@ -271,12 +271,12 @@ TEST_F(BeforeFirstChange, AnIndexFileThatCannotBeMovedAsideStopsTheRunBeforeAnyC
     const std::vector<std::string> names = files.ListFolder(to_);
 
     const shell::CheckReport check =
-        shell::CheckFolders(MakePlan(kLargeLastStep), from_.string(), to_.string(), {.files = &files});
+        shell::CheckFolders(MakePlan(kLargeLastStep), from_.string(), to_.string(), files);
     EXPECT_EQ(check.Ready(), !systemTells);
     view_ = runtest::RecordingView();
     view_.pathFrom = from_.string();
     view_.pathTo = to_.string();
-    shell::Conversion conversion(MakePlan(kLargeLastStep), view_, &files);
+    shell::Conversion conversion(MakePlan(kLargeLastStep), view_, files);
     EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
     EXPECT_NE(view_.lines.back().find("cannot rename '" + (to_ / "C.ADI").string() + "'"), std::string::npos)
         << view_.lines.back();

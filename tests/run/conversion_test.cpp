@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "recording_view.h"
 #include "shell/run/check.h"
 #include "shell/run/conversion.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
+#include "store/forwarding_file_system.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 #include "table_rows.h"
@@ -150,17 +153,18 @@ Lines Concat(Lines a, const Lines& b) {
 // The real file system, except that flushing one file to the device fails once `armed`: the fault of a
 // disk that accepted the writes into its cache and then could not store them. With `atClose`, closing
 // that file fails instead, as a file system that reports a failed write only then does.
-class FailingSyncFileSystem : public store::FileSystem {
+class FailingSyncFileSystem : public store::ForwardingFileSystem {
  public:
+  FailingSyncFileSystem() : ForwardingFileSystem(store::FileSystem::System()) {}
   std::string file;  // file name, compared without regard to case
   bool armed = false;
   bool atClose = false;
 
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-    return Wrap(store::FileSystem::System().Open(path, mode), path);
+    return Wrap(ForwardingFileSystem::Open(path, mode), path);
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
-    return Wrap(store::FileSystem::System().Create(path), path);
+    return Wrap(ForwardingFileSystem::Create(path), path);
   }
 
  private:
@@ -186,8 +190,9 @@ class FailingSyncFileSystem : public store::FileSystem {
    private:
     // The table in the 6.xx folder, not its copy made before the run.
     bool Fails() const {
+      const auto folder = store::ReadName(store::Utf8(path_.parent_path().filename()));
       return owner_.armed && store::EqualsIgnoreCase(store::Utf8(path_.filename()), owner_.file) &&
-             !store::Utf8(path_.parent_path().filename()).starts_with("before-");
+             !(folder && folder->kind == store::NameKind::kCopyFolder);
     }
     FailingSyncFileSystem& owner_;
     fs::path path_;
@@ -234,7 +239,7 @@ class RunTest : public testing::Test {
 
   shell::Conversion& Start(const Plan& plan, store::FileSystem* files = nullptr) {
     plan_ = plan;
-    conversion_ = std::make_unique<shell::Conversion>(plan_, view_, files);
+    conversion_ = std::make_unique<shell::Conversion>(plan_, view_, files != nullptr ? *files : store::FileSystem::System());
     return *conversion_;
   }
   // The program ends: tables close and release their files, so the test can read them.
@@ -358,17 +363,15 @@ TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
 // is full by then leaves every table converted and the copy whole, but without its record of how the run
 // left the files: the run completes, and its note says what that means for a restore.
 TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
-  class SecondManifestRefused : public store::FileSystem {
+  class SecondManifestRefused : public store::ForwardingFileSystem {
    public:
-    std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-      return store::FileSystem::System().Open(path, mode);
-    }
-    std::unique_ptr<store::File> Create(const fs::path& path) override {
-      if (path.filename() == "manifest.txt.new" && ++manifests_ == 2) {
+    SecondManifestRefused() : ForwardingFileSystem(store::FileSystem::System()) {}
+    std::optional<NewFile> CreateBeside(const fs::path& file) override {
+      if (file.filename() == store::PathFromUtf8(store::kManifestName) && ++manifests_ == 2) {
         throw store::StoreError(store::StoreError::Kind::kIO,
-                                "cannot create '" + store::Utf8(path) + "': " + std::strerror(ENOSPC));
+                                "cannot create '" + store::Utf8(store::NewFileBeside(file)) + "': " + std::strerror(ENOSPC));
       }
-      return store::FileSystem::System().Create(path);
+      return ForwardingFileSystem::CreateBeside(file);
     }
 
    private:
@@ -607,7 +610,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
     CreateDestinations();
     {
       // Another program: its exclusive hold is on an open file of its own.
-      auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other");
+      auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other", store::FileSystem::System());
       Start(MakePlan(kThreeSteps)).Convert();
       EXPECT_EQ(view_.lines, c.shown);
       // The run never had the held table, so no summary row claims to know what it holds.
@@ -724,7 +727,7 @@ TEST_F(RunTest, AKeptMemoFileCutShortIsDamageAndStaysAsItWas) {
   const auto tableBefore = FileBytes(to_ / "LOGO.ADT");
   const auto memoBefore = FileBytes(memo);
 
-  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string());
+  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string(), store::FileSystem::System());
   ASSERT_EQ(check.tables.size(), 1u);
   EXPECT_EQ(check.tables[0].what, "damaged");
   EXPECT_FALSE(check.Ready());

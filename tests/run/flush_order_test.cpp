@@ -23,6 +23,7 @@
 #include "plans/plan.h"
 #include "recording_view.h"
 #include "shell/run/conversion.h"
+#include "store/disk_names.h"
 #include "table_rows.h"
 
 namespace {
@@ -55,8 +56,9 @@ int fdatasync(int fd) {
     const std::string path = PathOf(fd);
     Note("flush " + path);
     // The table in the 6.xx folder, not its copy made before the run.
-    if (!failingFlushOf.empty() && std::filesystem::path(path).filename() == failingFlushOf &&
-        !std::filesystem::path(path).parent_path().filename().string().starts_with("before-")) {
+    const auto folder = store::ReadName(std::filesystem::path(path).parent_path().filename().string());
+    const bool inCopy = folder && folder->kind == store::NameKind::kCopyFolder;
+    if (!failingFlushOf.empty() && std::filesystem::path(path).filename() == failingFlushOf && !inCopy) {
       errno = EIO;
       return -1;
     }
@@ -179,7 +181,7 @@ class FlushOrder : public testing::Test {
     plan.program = "upgradetest";
     plan.applicationTitle = "Flush Order";
     plan.steps = kSteps;
-    shell::Conversion run(plan, view_);
+    shell::Conversion run(plan, view_, store::FileSystem::System());
     journal = &events_;
     const shell::RunOutcome outcome = run.Convert();
     journal = nullptr;

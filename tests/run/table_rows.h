@@ -46,7 +46,7 @@ T ParseNumber(std::string_view text) {
 // Appends rows to an existing table.
 inline void AppendRows(const std::filesystem::path& file, const std::vector<std::string>& rows) {
   auto table = store::Table::Open(file.parent_path(), file.filename().string(), store::OpenMode::kExclusive,
-                                  "test");
+                                  "test", store::FileSystem::System());
   const auto& columns = table->columns();
   for (const std::string& row : rows) {
     const auto values = SplitRow(row);
@@ -89,7 +89,7 @@ inline void CreateTable(const std::filesystem::path& file, layouts::Layout layou
 // Every live record of `file`, in natural order, in the row notation above.
 inline std::vector<std::string> ReadRows(const std::filesystem::path& file) {
   auto table =
-      store::Table::Open(file.parent_path(), file.filename().string(), store::OpenMode::kShared, "test");
+      store::Table::Open(file.parent_path(), file.filename().string(), store::OpenMode::kShared, "test", store::FileSystem::System());
   const auto& columns = table->columns();
   std::vector<std::string> rows;
   for (table->First(); !table->Eof(); table->Next()) {

@@ -21,7 +21,7 @@
 #ifdef __linux__
 #include "../cli/mounted_tmpfs.h"
 #endif
-#include "../store/mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "shell/setting/ads_ini.h"
 #include "shell/setting/ini_text.h"
 
@@ -343,7 +343,7 @@ class AdsIniOnDisk : public ::testing::Test {
 
 TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
   Write("[Databases]\r\nquarrowbol=abc\r\n");
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(Read(), "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // nothing left beside it
 
@@ -351,13 +351,13 @@ TEST_F(AdsIniOnDisk, WritesTheSystemsFileAndFailsWithTheFullPath) {
   fs::create_directories(ini);  // a folder where the file should be
   fs::current_path(dir);
   try {
-    shell::WriteSetting("ads.ini");
+    shell::WriteSetting("ads.ini", store::FileSystem::System());
     ADD_FAILURE() << "no failure";
   } catch (const shell::SettingWriteError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "ads.ini").string());
   }
   EXPECT_TRUE(fs::is_directory(ini));
-  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini"), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(dir / "missing" / "ads.ini", store::FileSystem::System()), shell::SettingWriteError);
   fs::current_path(fs::temp_directory_path());  // Windows removes no folder that is some program's current one
 }
 
@@ -403,7 +403,7 @@ TEST_F(AdsIniOnDisk, LinksStayAndTheFileTheyLeadToIsWritten) {
     const std::set<fs::path> names = listing();
     const std::optional<fs::path> linkText = c.symbolic ? std::optional(fs::read_symlink(ini)) : std::nullopt;
 
-    shell::WriteSetting(ini);
+    shell::WriteSetting(ini, store::FileSystem::System());
     std::ifstream in(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n");
     EXPECT_EQ(Read(), "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n");
@@ -440,12 +440,12 @@ TEST_F(AdsIniOnDisk, InPlaceOnAFullDiskTheFileStaysWhole) {
     const std::string block(4096, 'f');
     while (filler.write(block.data(), block.size())) filler.flush();
   }
-  EXPECT_THROW(shell::WriteSetting(file), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(file, store::FileSystem::System()), shell::SettingWriteError);
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 
   fs::resize_file(disk / "filler", 0);
-  shell::WriteSetting(file);
+  shell::WriteSetting(file, store::FileSystem::System());
   std::ifstream again(disk / "install.ini", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), before + "Version=0\n");
 }
@@ -457,14 +457,14 @@ TEST_F(AdsIniOnDisk, InPlaceOnAFullDiskTheFileStaysWhole) {
 TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
   Write("[Databases]\nquarrowbol=abc\n");
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(fs::status(ini).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
   if (::geteuid() == 0) {
     // Another user's file stays that user's.
     Write("[Databases]\nquarrowbol=abc\n");
     ASSERT_EQ(::chown(ini.c_str(), 4321, 4322), 0);
-    shell::WriteSetting(ini);
+    shell::WriteSetting(ini, store::FileSystem::System());
     struct stat st{};
     ::stat(ini.c_str(), &st);
     EXPECT_EQ(st.st_uid, 4321u);
@@ -476,14 +476,14 @@ TEST_F(AdsIniOnDisk, PermissionsAreTheOldFilesOwn) {
   const std::string before = "[Databases]\nquarrowbol=abc\nVersion=1\n";
   Write(before);
   fs::permissions(ini, fs::perms::owner_read);
-  EXPECT_THROW(shell::WriteSetting(ini), shell::SettingWriteError);
+  EXPECT_THROW(shell::WriteSetting(ini, store::FileSystem::System()), shell::SettingWriteError);
   EXPECT_EQ(Read(), before);
 
   fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
   struct stat old{};
   ::stat(ini.c_str(), &old);
-  shell::WriteSetting(ini);
+  shell::WriteSetting(ini, store::FileSystem::System());
   EXPECT_EQ(Read(), "[Databases]\nquarrowbol=abc\nVersion=0\n");
   struct stat now{};
   ::stat(ini.c_str(), &now);

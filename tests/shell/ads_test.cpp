@@ -48,12 +48,12 @@ class AdsTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   void Create(const std::string& file, std::vector<ColumnSpec> columns) {
-    store::Table::Create(folder_ / file, columns);
+    store::Table::Create(folder_ / file, columns, store::FileSystem::System());
   }
 
   // Fills a table through the store, one record per row; "" leaves a column without a value.
   void Fill(const std::string& file, const std::vector<std::vector<std::string>>& rows) {
-    auto table = store::Table::Open(folder_, file, store::OpenMode::kExclusive, "Fill");
+    auto table = store::Table::Open(folder_, file, store::OpenMode::kExclusive, "Fill", store::FileSystem::System());
     for (const auto& row : rows) {
       table->StartNew();
       for (std::size_t i = 0; i < row.size(); ++i) {
@@ -93,14 +93,14 @@ class AdsTest : public ::testing::Test {
   }
 
   fs::path folder_;
-  AdsConnection from_{"AdsConnectionFrom"};
-  AdsConnection to_{"AdsConnectionTo"};
+  AdsConnection from_{"AdsConnectionFrom", store::FileSystem::System()};
+  AdsConnection to_{"AdsConnectionTo", store::FileSystem::System()};
 };
 
 // --- connections ---
 
 TEST(AdsConnectionTest, RefusalsAndStates) {
-  AdsConnection c("AdsConnectionTo");
+  AdsConnection c("AdsConnectionTo", store::FileSystem::System());
   EXPECT_EQ(FailureOf([&] { c.Connect(); }), "Must specify connection string before getting a server connection.");
   EXPECT_FALSE(c.IsConnected());
 
@@ -120,7 +120,7 @@ TEST(AdsConnectionTest, RefusalsAndStates) {
 TEST_F(AdsTest, MissingFolderFailsAtOpenWithTheComponentName) {
   static constexpr Column kLayout[] = {{1, "A", FieldType::ftString, 5}};
   const plans::TableComponent component{"FromT", plans::Side::kSource, "T.ADT", kLayout};
-  AdsConnection c("AdsConnectionFrom");
+  AdsConnection c("AdsConnectionFrom", store::FileSystem::System());
   c.SetConnectPath((folder_ / "missing").string());
   c.Connect();
   AdsTable table(component, c);
@@ -183,7 +183,7 @@ TEST_F(AdsTest, BindingFailuresNameTheFieldAndCloseTheTable) {
     EXPECT_EQ(FailureOf([&] { table.Open(); }), row.message);
     EXPECT_FALSE(table.Active());
     // The failed open released the file: it opens exclusively again.
-    EXPECT_NO_THROW(store::Table::Open(folder_, "T.ADT", store::OpenMode::kExclusive, "again"));
+    EXPECT_NO_THROW(store::Table::Open(folder_, "T.ADT", store::OpenMode::kExclusive, "again", store::FileSystem::System()));
   }
 }
 

@@ -58,8 +58,8 @@ TEST(FixtureCopy, EveryValueSurvivesTheTextRules) {
   const fs::path work = fs::temp_directory_path() / ("shell_fixture_copy_" + std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work);
-  AdsConnection from("AdsConnectionFrom");
-  AdsConnection to("AdsConnectionTo");
+  AdsConnection from("AdsConnectionFrom", store::FileSystem::System());
+  AdsConnection to("AdsConnectionTo", store::FileSystem::System());
   from.SetConnectPath(UPGRADE_FIXTURES_DIR);
   to.SetConnectPath(work.string());
   from.Connect();
@@ -74,7 +74,7 @@ TEST(FixtureCopy, EveryValueSurvivesTheTextRules) {
     SCOPED_TRACE(file);
     std::unique_ptr<store::Table> probe;
     try {
-      probe = store::Table::Open(path.parent_path(), file, store::OpenMode::kShared, "probe");
+      probe = store::Table::Open(path.parent_path(), file, store::OpenMode::kShared, "probe", store::FileSystem::System());
     } catch (const store::StoreError&) {
       continue;  // tables the store declines are the store's tests' business
     }
@@ -91,7 +91,7 @@ TEST(FixtureCopy, EveryValueSurvivesTheTextRules) {
       layout.push_back({numbers.back(), names.back(), *type, *type == FieldType::ftString ? c.length : 1});
     }
     probe.reset();
-    store::Table::Create(work / file, specs);
+    store::Table::Create(work / file, specs, store::FileSystem::System());
 
     const plans::TableComponent src{"FromFixture", plans::Side::kSource, file, layout};
     const plans::TableComponent dst{"ToCopy", plans::Side::kDestination, file, layout};

@@ -113,10 +113,10 @@ class RecordTransferTest : public ::testing::Test {
     const fs::path folder = root_ / (compiled ? "compiled" : "text");
     fs::remove_all(folder);
     fs::create_directories(folder);
-    store::Table::Create(folder / "S.ADT", Specs(c.from));
-    store::Table::Create(folder / "D.ADT", Specs(c.to));
+    store::Table::Create(folder / "S.ADT", Specs(c.from), store::FileSystem::System());
+    store::Table::Create(folder / "D.ADT", Specs(c.to), store::FileSystem::System());
     {
-      auto table = store::Table::Open(folder, "S.ADT", store::OpenMode::kExclusive, "Fill");
+      auto table = store::Table::Open(folder, "S.ADT", store::OpenMode::kExclusive, "Fill", store::FileSystem::System());
       for (const auto& row : c.rows) {
         table->StartNew();
         auto record = table->RecordBufferBytes();
@@ -134,8 +134,8 @@ class RecordTransferTest : public ::testing::Test {
     const plans::TableComponent toComponent{"ToD", plans::Side::kDestination, "D.ADT", toLayout};
     Outcome outcome;
     {
-      AdsConnection from("AdsConnectionFrom");
-      AdsConnection to("AdsConnectionTo");
+      AdsConnection from("AdsConnectionFrom", store::FileSystem::System());
+      AdsConnection to("AdsConnectionTo", store::FileSystem::System());
       from.SetConnectPath(folder.string());
       to.SetConnectPath(folder.string());
       AdsTable source(fromComponent, from);

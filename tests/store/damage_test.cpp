@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "store/coding.h"
 #include "store/table.h"
 #include "store/table_format.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "store/table.h"
 #include "store/table_format.h"
 #include "store/utf8_path.h"

@@ -60,18 +60,18 @@ TEST(FieldMoves, EveryTextWidthBetweenCharactersAsByteByByte) {
                              ColumnSpec{"Right", AdtType::kCICharacter, 1}};
     const std::string from = "from" + std::to_string(width) + ".adt";
     const std::string to = "to" + std::to_string(width) + ".adt";
-    Table::Create(folder / from, columns);
-    Table::Create(folder / to, columns);
+    Table::Create(folder / from, columns, store::FileSystem::System());
+    Table::Create(folder / to, columns, store::FileSystem::System());
     const std::vector<std::string> shapes = Shapes(width);
     {
-      auto source = Table::Open(folder.path(), from, OpenMode::kExclusive, "source");
+      auto source = Table::Open(folder.path(), from, OpenMode::kExclusive, "source", store::FileSystem::System());
       for (const std::string& shape : shapes) {
         source->StartNew();
         const std::string record = "A" + shape + "B";
         std::memcpy(source->RecordBufferBytes().data() + source->columns()[0].offset, record.data(), record.size());
         source->Post();
       }
-      auto destination = Table::Open(folder.path(), to, OpenMode::kExclusive, "destination");
+      auto destination = Table::Open(folder.path(), to, OpenMode::kExclusive, "destination", store::FileSystem::System());
       FieldMoves moves(*source, *destination, {&KeepsEveryDouble, true, 0, 0});
       for (int column = 0; column < 3; ++column) {
         moves.Add(FieldMoves::Move::kText, column, column, column == 1 ? width : 1, column);
@@ -85,7 +85,7 @@ TEST(FieldMoves, EveryTextWidthBetweenCharactersAsByteByByte) {
       EXPECT_EQ(progress.cut, 0u);
     }
     const std::string file = testing_store::ReadFile(folder / to);
-    auto check = Table::Open(folder.path(), to, OpenMode::kShared, "check");
+    auto check = Table::Open(folder.path(), to, OpenMode::kShared, "check", store::FileSystem::System());
     const std::uint32_t offset = check->columns()[0].offset;
     const std::size_t recordLength = offset + width + 2;
     ASSERT_EQ(file.size(), format::DataOffset(3) + shapes.size() * recordLength);

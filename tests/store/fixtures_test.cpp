@@ -31,7 +31,7 @@ TEST(StoreFixtures, EveryTableReadsEveryField) {
   ASSERT_GE(names.size(), 30u);
   for (const auto& name : names) {
     SCOPED_TRACE(name);
-    auto table = store::Table::Open(kFixtures, name, store::OpenMode::kShared, name);
+    auto table = store::Table::Open(kFixtures, name, store::OpenMode::kShared, name, store::FileSystem::System());
     std::uint64_t records = 0;
     for (table->First(); !table->Eof(); table->Next(), ++records) {
       for (int col = 0; col < static_cast<int>(table->columns().size()); ++col) {
@@ -48,7 +48,7 @@ TEST(StoreFixtures, DumpsMatchExpected) {
     std::string file = e.path().filename().string();
     std::string table = file.substr(0, file.find(".expected.csv"));
     SCOPED_TRACE(table);
-    auto t = store::Table::Open(kFixtures, table, store::OpenMode::kShared, table);
+    auto t = store::Table::Open(kFixtures, table, store::OpenMode::kShared, table, store::FileSystem::System());
     std::ostringstream out;
     adtdump::DumpCsv(*t, out);
     EXPECT_EQ(out.str(), testing_store::ReadFile(e.path()));
@@ -58,7 +58,7 @@ TEST(StoreFixtures, DumpsMatchExpected) {
 }
 
 TEST(StoreFixtures, ValuesOfEveryKind) {
-  auto events = store::Table::Open(kFixtures, "events.adt", store::OpenMode::kShared, "events");
+  auto events = store::Table::Open(kFixtures, "events.adt", store::OpenMode::kShared, "events", store::FileSystem::System());
   ASSERT_FALSE(events->Eof());
   EXPECT_EQ(events->GetInteger(0), 1);                       // AutoInc
   EXPECT_EQ(events->GetText(2), "Men's Track and Field");    // trailing blanks gone
@@ -71,7 +71,7 @@ TEST(StoreFixtures, ValuesOfEveryKind) {
   events->GetBlob(7, blob);
   EXPECT_EQ(blob.size(), 27286u);
 
-  auto departments = store::Table::Open(kFixtures, "departments.adt", store::OpenMode::kShared, "dep");
+  auto departments = store::Table::Open(kFixtures, "departments.adt", store::OpenMode::kShared, "dep", store::FileSystem::System());
   EXPECT_EQ(departments->GetDouble(2), 350000.0);            // Money, scaled back
 }
 

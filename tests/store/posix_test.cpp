@@ -26,7 +26,7 @@ std::vector<store::ColumnSpec> Columns() {
 }
 
 void Fill(const std::filesystem::path& folder, const std::string& name, int records) {
-  auto t = Table::Open(folder, name, OpenMode::kExclusive, name);
+  auto t = Table::Open(folder, name, OpenMode::kExclusive, name, store::FileSystem::System());
   for (int i = 0; i < records; ++i) {
     t->StartNew();
     t->SetText(1, "n" + std::to_string(i));
@@ -38,7 +38,7 @@ void Fill(const std::filesystem::path& folder, const std::string& name, int reco
 StoreError::Kind OpenFails(const std::filesystem::path& folder, const std::string& name, OpenMode mode,
                            std::string* message = nullptr) {
   try {
-    Table::Open(folder, name, mode, "T");
+    Table::Open(folder, name, mode, "T", store::FileSystem::System());
   } catch (const StoreError& e) {
     if (message) *message = e.what();
     return e.kind();
@@ -49,7 +49,7 @@ StoreError::Kind OpenFails(const std::filesystem::path& folder, const std::strin
 
 TEST(StorePosix, ExclusiveTableHeldByAnotherProcessIsRefused) {
   TempFolder dir;
-  Table::Create(dir / "HELD.ADT", Columns());
+  Table::Create(dir / "HELD.ADT", Columns(), store::FileSystem::System());
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
   ASSERT_EQ(pipe(release), 0);
@@ -60,7 +60,7 @@ TEST(StorePosix, ExclusiveTableHeldByAnotherProcessIsRefused) {
     close(release[1]);
     int status = 0;
     try {
-      auto t = Table::Open(dir.path(), "held.adt", OpenMode::kExclusive, "child");
+      auto t = Table::Open(dir.path(), "held.adt", OpenMode::kExclusive, "child", store::FileSystem::System());
       char c = 1;
       if (write(ready[1], &c, 1) != 1) status = 2;
       if (read(release[0], &c, 1) < 0) status = 3;
@@ -83,27 +83,27 @@ TEST(StorePosix, ExclusiveTableHeldByAnotherProcessIsRefused) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_NO_THROW(Table::Open(dir.path(), "HELD.ADT", OpenMode::kExclusive, "T"));
+  EXPECT_NO_THROW(Table::Open(dir.path(), "HELD.ADT", OpenMode::kExclusive, "T", store::FileSystem::System()));
 }
 
 TEST(StorePosix, SharedReadersShareButBlockWriters) {
   TempFolder dir;
-  Table::Create(dir / "T.ADT", Columns());
-  auto a = Table::Open(dir.path(), "T.ADT", OpenMode::kShared, "a");
-  auto b = Table::Open(dir.path(), "T.ADT", OpenMode::kShared, "b");
+  Table::Create(dir / "T.ADT", Columns(), store::FileSystem::System());
+  auto a = Table::Open(dir.path(), "T.ADT", OpenMode::kShared, "a", store::FileSystem::System());
+  auto b = Table::Open(dir.path(), "T.ADT", OpenMode::kShared, "b", store::FileSystem::System());
   EXPECT_EQ(OpenFails(dir.path(), "T.ADT", OpenMode::kExclusive), StoreError::Kind::kInUse);
 }
 
 TEST(StorePosix, SharedOpenLeavesTheFilesUntouched) {
   TempFolder dir;
-  Table::Create(dir / "T.ADT", Columns());
+  Table::Create(dir / "T.ADT", Columns(), store::FileSystem::System());
   Fill(dir.path(), "T.ADT", 5);
   std::string table = testing_store::ReadFile(dir / "T.ADT");
   std::string memo = testing_store::ReadFile(dir / "T.ADM");
   chmod((dir / "T.ADT").c_str(), 0444);  // a read-only source still opens
   chmod((dir / "T.ADM").c_str(), 0444);
   {
-    auto t = Table::Open(dir.path(), "t.adt", OpenMode::kShared, "T");
+    auto t = Table::Open(dir.path(), "t.adt", OpenMode::kShared, "T", store::FileSystem::System());
     std::string blob;
     for (t->First(); !t->Eof(); t->Next()) t->GetBlob(2, blob);
     EXPECT_EQ(t->LiveRecordCount(), 5u);
@@ -114,11 +114,11 @@ TEST(StorePosix, SharedOpenLeavesTheFilesUntouched) {
 
 TEST(StorePosix, LookupIgnoresCaseAndRefusesAmbiguity) {
   TempFolder dir;
-  Table::Create(dir / "Dft.Adt", Columns());
+  Table::Create(dir / "Dft.Adt", Columns(), store::FileSystem::System());
   Fill(dir.path(), "DFT.ADT", 2);
   for (const char* name : {"dft.adt", "DFT.ADT", "Dft.Adt"}) {
     SCOPED_TRACE(name);
-    auto t = Table::Open(dir.path(), name, OpenMode::kShared, "T");
+    auto t = Table::Open(dir.path(), name, OpenMode::kShared, "T", store::FileSystem::System());
     EXPECT_EQ(t->path().filename(), "Dft.Adt");
     EXPECT_EQ(t->LiveRecordCount(), 2u);
     EXPECT_EQ(t->FindColumn("NAME"), 1);
@@ -138,11 +138,11 @@ TEST(StorePosix, LookupIgnoresCaseAndRefusesAmbiguity) {
 
 TEST(StorePosix, IndexFileMovedAsideBeforeTheFirstChange) {
   TempFolder dir;
-  Table::Create(dir / "BOL.ADT", Columns());
+  Table::Create(dir / "BOL.ADT", Columns(), store::FileSystem::System());
   testing_store::WriteFile(dir / "bol.adi", "index");
   testing_store::WriteFile(dir / "bol.adi.stale", "older");
   {
-    auto t = Table::Open(dir.path(), "BOL.ADT", OpenMode::kExclusive, "T");
+    auto t = Table::Open(dir.path(), "BOL.ADT", OpenMode::kExclusive, "T", store::FileSystem::System());
     EXPECT_TRUE(std::filesystem::exists(dir / "bol.adi"));  // opening changes nothing
     t->Zap();
     t->Zap();
@@ -154,7 +154,7 @@ TEST(StorePosix, IndexFileMovedAsideBeforeTheFirstChange) {
 
   testing_store::WriteFile(dir / "BOL.ADI", "again");
   {
-    auto t = Table::Open(dir.path(), "BOL.ADT", OpenMode::kExclusive, "T");
+    auto t = Table::Open(dir.path(), "BOL.ADT", OpenMode::kExclusive, "T", store::FileSystem::System());
     t->StartNew();
     t->Post();
     EXPECT_EQ(t->MovedIndexFiles().size(), 1u);
@@ -165,11 +165,11 @@ TEST(StorePosix, IndexFileMovedAsideBeforeTheFirstChange) {
 TEST(StorePosix, ManyRecordsAcrossChunks) {
   // More records than one read or write buffer holds, with blobs, on a real file.
   TempFolder dir;
-  Table::Create(dir / "BIG.ADT", Columns());
+  Table::Create(dir / "BIG.ADT", Columns(), store::FileSystem::System());
   const int n = 30000;
   Fill(dir.path(), "BIG.ADT", 0);
   {
-    auto t = Table::Open(dir.path(), "BIG.ADT", OpenMode::kExclusive, "T");
+    auto t = Table::Open(dir.path(), "BIG.ADT", OpenMode::kExclusive, "T", store::FileSystem::System());
     for (int i = 0; i < n; ++i) {
       t->StartNew();
       t->SetText(1, std::to_string(i));
@@ -177,7 +177,7 @@ TEST(StorePosix, ManyRecordsAcrossChunks) {
       t->Post();
     }
   }
-  auto t = Table::Open(dir.path(), "BIG.ADT", OpenMode::kShared, "T");
+  auto t = Table::Open(dir.path(), "BIG.ADT", OpenMode::kShared, "T", store::FileSystem::System());
   EXPECT_EQ(t->LiveRecordCount(), static_cast<std::uint64_t>(n));
   int i = 0;
   std::string blob;
@@ -212,7 +212,7 @@ TEST(StorePosix, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
        "it is a device, not a regular file"},
       {"memo is a named pipe",
        [](const std::filesystem::path& f) {
-         Table::Create(f / "T.ADT", Columns());
+         Table::Create(f / "T.ADT", Columns(), store::FileSystem::System());
          std::filesystem::remove(f / "T.ADM");
          ASSERT_EQ(::mkfifo((f / "T.ADM").c_str(), 0644), 0);
        },
@@ -235,7 +235,7 @@ TEST(StorePosix, PathsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 // process is not ended by SIGXFSZ.
 TEST(StorePosix, FileSizeLimitFailsTheWriteInsteadOfEndingTheProcess) {
   TempFolder dir;
-  Table::Create(dir.path() / "T.ADT", Columns());
+  Table::Create(dir.path() / "T.ADT", Columns(), store::FileSystem::System());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

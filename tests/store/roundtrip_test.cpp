@@ -7,7 +7,7 @@
 
 #include "adtdump_dump.h"
 #include "adtdump_sha256.h"
-#include "mem_fs.h"
+#include "store/testing/mem_fs.h"
 #include "store/coding.h"
 #include "store/memo_format.h"
 #include "store/table.h"

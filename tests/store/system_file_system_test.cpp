@@ -19,9 +19,9 @@ using store::StoreError;
 using store::Table;
 
 StoreError::Kind SecondOpen(const std::filesystem::path& folder, OpenMode first, OpenMode second, std::string* text) {
-  auto held = Table::Open(folder, "t.adt", first, "first");
+  auto held = Table::Open(folder, "t.adt", first, "first", store::FileSystem::System());
   try {
-    Table::Open(folder, "T.ADT", second, "second");
+    Table::Open(folder, "T.ADT", second, "second", store::FileSystem::System());
   } catch (const StoreError& e) {
     *text = e.what();
     return e.kind();
@@ -33,7 +33,7 @@ TEST(StoreSystemFileSystem, OpensExcludeEachOtherAsTheirModesSay) {
   testing_store::TempFolder dir;
   const std::filesystem::path folder = dir.path() / store::PathFromUtf8("Données данные ✓");
   std::filesystem::create_directory(folder);
-  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}});
+  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}}, store::FileSystem::System());
   const std::string table = "'" + store::Utf8(folder / "T.ADT") + "'";
   struct Case {
     OpenMode first, second;
@@ -58,9 +58,9 @@ TEST(StoreSystemFileSystem, OpensExcludeEachOtherAsTheirModesSay) {
     }
   }
   // Closed, the table opens exclusively again, and a name that is not there is missing whatever the system.
-  EXPECT_NO_THROW(Table::Open(folder, "T.ADT", OpenMode::kExclusive, "again"));
+  EXPECT_NO_THROW(Table::Open(folder, "T.ADT", OpenMode::kExclusive, "again", store::FileSystem::System()));
   try {
-    Table::Open(folder, "Ø.ADT", OpenMode::kShared, "missing");
+    Table::Open(folder, "Ø.ADT", OpenMode::kShared, "missing", store::FileSystem::System());
     ADD_FAILURE() << "opened";
   } catch (const StoreError& e) {
     EXPECT_EQ(e.kind(), StoreError::Kind::kNotFound);
@@ -77,16 +77,16 @@ TEST(StoreSystemFileSystem, WorksInAFolderPastTheOldPathLimit) {
     folder /= "a folder name of some forty characters";
     std::filesystem::create_directory(store::SystemPath(folder));
   }
-  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}});
+  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}}, store::FileSystem::System());
   {
-    auto table = Table::Open(folder, "t.adt", OpenMode::kExclusive, "long");
+    auto table = Table::Open(folder, "t.adt", OpenMode::kExclusive, "long", store::FileSystem::System());
     table->StartNew();
     table->SetText(0, "ann");
     table->Post();
   }
   store::FileSystem& files = store::FileSystem::System();
   files.Rename(folder / "T.ADT", folder / "U.ADT");
-  auto table = Table::Open(folder, "U.ADT", OpenMode::kShared, "moved");
+  auto table = Table::Open(folder, "U.ADT", OpenMode::kShared, "moved", store::FileSystem::System());
   EXPECT_EQ(table->LiveRecordCount(), 1u);
 
   // The calls around the tables there too: a copy folder made and taken away, a file replaced whole and
@@ -159,12 +159,12 @@ TEST(StoreSystemFileSystem, TheLongFormMeansWhatTheShortFormMeans) {
   testing_store::TempFolder dir;
   const std::filesystem::path folder = dir.path() / "tables";
   std::filesystem::create_directory(folder);
-  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}});
+  Table::Create(folder / "T.ADT", std::vector<store::ColumnSpec>{{"Name", store::AdtType::kCharacter, 10}}, store::FileSystem::System());
   std::wstring slashes = folder.native();
   std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
   for (const std::filesystem::path& spelled : {folder / "nowhere" / "..", std::filesystem::path(slashes)}) {
     SCOPED_TRACE(store::Utf8(spelled));
-    EXPECT_NO_THROW(Table::Open(spelled, "t.adt", OpenMode::kShared, "spelled"));
+    EXPECT_NO_THROW(Table::Open(spelled, "t.adt", OpenMode::kShared, "spelled", store::FileSystem::System()));
   }
   EXPECT_NO_THROW(store::FileSystem::System().Open(folder / L"T.ADT. ", OpenMode::kShared));
 }

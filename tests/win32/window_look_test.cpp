@@ -93,7 +93,7 @@ TEST_F(Win32Window, EveryWindowIsDrawnFromTheSharedLook) {
   for (const plans::Plan* plan : plans::AllPlans()) {
     const plans::WindowSpec& windowData = plan->window;
     SCOPED_TRACE(std::string(plan->program));
-    MainWindow window(*plan, folder_ / "ads.ini");
+    MainWindow window(*plan, folder_ / "ads.ini", store::FileSystem::System());
     HWND main = window.handle();
     const int dpi = WindowDpi(main);
     const auto scale = [dpi](int units) { return ::MulDiv(units, dpi, 96); };

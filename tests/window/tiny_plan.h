@@ -66,9 +66,9 @@ inline constexpr plans::Plan kWithMessage =
 inline void MakeTable(const std::filesystem::path& folder, std::string_view file,
                       std::initializer_list<std::string_view> names = {}) {
   const std::array columns{store::ColumnSpec{"Name", store::AdtType::kCharacter, 10}};
-  store::Table::Create(folder / file, columns);
+  store::Table::Create(folder / file, columns, store::FileSystem::System());
   if (names.size() == 0) return;
-  auto table = store::Table::Open(folder, file, store::OpenMode::kExclusive, "fill");
+  auto table = store::Table::Open(folder, file, store::OpenMode::kExclusive, "fill", store::FileSystem::System());
   for (std::string_view name : names) {
     table->StartNew();
     table->SetText(0, name);

@@ -33,7 +33,7 @@ constexpr int kRecords = 3000;
 std::string NameOf(int i) { return "n" + std::to_string(i); }
 
 void FillSource(const fs::path& folder, const char* file) {
-  auto table = store::Table::Open(folder, file, store::OpenMode::kExclusive, "fill");
+  auto table = store::Table::Open(folder, file, store::OpenMode::kExclusive, "fill", store::FileSystem::System());
   for (int i = 0; i < kRecords; ++i) {
     table->StartNew();
     table->SetText(0, NameOf(i));
@@ -46,7 +46,7 @@ void FillSource(const fs::path& folder, const char* file) {
 std::vector<std::string> NamesInCopy(const fs::path& folder, const char* file, const fs::path& scratch) {
   fs::create_directories(scratch);
   fs::copy_file(folder / file, scratch / file, fs::copy_options::overwrite_existing);
-  auto table = store::Table::Open(scratch, file, store::OpenMode::kShared, file);
+  auto table = store::Table::Open(scratch, file, store::OpenMode::kShared, file, store::FileSystem::System());
   std::vector<std::string> names;
   for (table->First(); !table->Eof(); table->Next()) names.emplace_back(table->GetText(0));
   EXPECT_EQ(table->LiveRecordCount(), names.size()) << file;
@@ -64,7 +64,7 @@ TEST(WindowDurability, ConvertedTablesAreOnDiskBeforeTheWindowCloses) {
   FillSource(from, "b.ADT");
 
   BoxAnswerer answerer;
-  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
   window.show();
   QApplication::setActiveWindow(&window);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -73,7 +73,7 @@ TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
     shell::qt::ApplyApplicationTitle(*plan);
     EXPECT_EQ(QCoreApplication::applicationName().toStdString(), plan->program);
 
-    MainWindow window(*plan, ini());
+    MainWindow window(*plan, ini(), store::FileSystem::System());
     EXPECT_EQ(window.objectName(), "fmmain");
     EXPECT_EQ(ShownTitle(window), look.caption);
     EXPECT_EQ(window.windowIconText().toStdString(), plan->applicationTitle);
@@ -167,7 +167,7 @@ TEST_F(WindowLayout, EveryProgramShowsItsTitlesTextsAndControls) {
 TEST_F(WindowLayout, TheFocusStartsAndTabMovesAsTheLookSays) {
   for (const plans::Plan* plan : plans::AllPlans()) {
     SCOPED_TRACE(std::string(plan->program));
-    MainWindow window(*plan, ini());
+    MainWindow window(*plan, ini(), store::FileSystem::System());
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -194,7 +194,7 @@ TEST_F(WindowLayout, EveryWindowIsDrawnFromTheSharedLook) {
   for (const plans::Plan* plan : plans::AllPlans()) {
     const plans::WindowSpec& windowData = plan->window;
     SCOPED_TRACE(std::string(plan->program));
-    MainWindow window(*plan, ini());
+    MainWindow window(*plan, ini(), store::FileSystem::System());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -58,7 +58,7 @@ class WindowRun : public ::testing::Test {
 TEST_F(WindowRun, CompletionWithoutMessageHidesConvertAndFocusesExit) {
   tiny::MakeTables(from, to, {"ann", "bob"});
   BoxAnswerer answerer;
-  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
   Open(window);
   auto* bar = Find<QProgressBar>(window, "ProgressBar1");
   auto* convert = Find<QPushButton>(window, "btnConvert");
@@ -79,7 +79,7 @@ TEST_F(WindowRun, CompletionWithoutMessageHidesConvertAndFocusesExit) {
 TEST_F(WindowRun, CompletionWithMessageShowsTheBoxAndKeepsConvert) {
   tiny::MakeTables(from, to, {"ann"});
   BoxAnswerer answerer;
-  MainWindow window(tiny::kWithMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithMessage, root / "ads.ini", store::FileSystem::System());
   Open(window);
   auto* convert = Find<QPushButton>(window, "btnConvert");
   convert->click();
@@ -97,7 +97,7 @@ TEST_F(WindowRun, FailedOpenCheckShowsBothBoxesAndTakesNoInputMeanwhile) {
   // No tables at all: both sides of the open check fail. While a box is open, neither the Exit button
   // nor the close box ends the program.
   BoxAnswerer answerer;
-  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
   Open(window);
   auto* exit = Find<QPushButton>(window, "btnExit");
   answerer.whileOpen = [&] {
@@ -127,7 +127,7 @@ TEST_F(WindowRun, ALaterTableMissingChangesNothingAndTheUserCanTryAgain) {
   tiny::MakeTables(from, to, {"ann"});
   std::filesystem::rename(from / "b.ADT", root / "b.ADT");
   BoxAnswerer answerer;
-  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
   Open(window);
   Find<QPushButton>(window, "btnConvert")->click();
 
@@ -135,7 +135,7 @@ TEST_F(WindowRun, ALaterTableMissingChangesNothingAndTheUserCanTryAgain) {
   EXPECT_EQ(answerer.boxes[0].rfind("error 'Tiny Conversion Program': FromB: ", 0), 0u) << answerer.boxes[0];
   EXPECT_EQ(Find<QLabel>(window, "TxtFileConverted")->text(), "");
   EXPECT_EQ(Find<QProgressBar>(window, "ProgressBar1")->value(), 1);
-  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check")->LiveRecordCount(), 0u);
+  EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check", store::FileSystem::System())->LiveRecordCount(), 0u);
 
   std::filesystem::rename(root / "b.ADT", from / "b.ADT");
   Find<QPushButton>(window, "btnConvert")->click();
@@ -151,7 +151,7 @@ TEST_F(WindowRun, EnterAndKeypadEnterPressTheFocusedButton) {
     SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "keypad Enter");
     tiny::MakeTables(from, to, {"ann"});
     BoxAnswerer answerer;
-    MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+    MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
     Open(window);
     ASSERT_EQ(QApplication::focusWidget(), Find(window, "btnConvert"));
     QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -181,7 +181,7 @@ TEST_F(WindowRun, EachFolderPickerOpensFromTheKeyboard) {
                         Case{"pathFrom", Qt::Key_Space, Qt::NoModifier}}) {
     SCOPED_TRACE(std::string(c.field) + " " + QTest::toString(c.key));
     PickerAnswerer answerer(QString::fromStdString(chosen.string()));
-    MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+    MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
     Open(window);
     auto* field = Find<FolderField>(window, c.field);
     const std::string folder = field->text().toStdString();
@@ -203,7 +203,7 @@ TEST_F(WindowRun, ARunRepaintsWhatTheWindowSystemAsksForButTakesNoInput) {
   // A display server queues an expose (another window moved away) and a click on Exit while the run holds
   // the thread. The expose is painted before the run ends; the click never arrives.
   tiny::MakeTables(from, to, {"ann", "bob"});
-  MainWindow window(tiny::kWithoutMessage, root / "ads.ini");
+  MainWindow window(tiny::kWithoutMessage, root / "ads.ini", store::FileSystem::System());
   Open(window);
   auto* bar = Find<QProgressBar>(window, "ProgressBar1");
   auto* status = Find<QLabel>(window, "TxtFileConverted");

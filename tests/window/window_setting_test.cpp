@@ -53,13 +53,13 @@ TEST_F(WindowSetting, PathToIsTheValueLessItsLastTwoCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WriteFile(ini, c.file);
-    MainWindow window(plans::Plan5x(), ini);
+    MainWindow window(plans::Plan5x(), ini, store::FileSystem::System());
     EXPECT_EQ(OpenAndReadPathTo(window), c.pathTo);
   }
 }
 
 TEST_F(WindowSetting, WithoutAdsIniPathToIsEmptyAndClosingCreatesIt) {
-  MainWindow window(plans::Plan4x(), ini);
+  MainWindow window(plans::Plan4x(), ini, store::FileSystem::System());
   EXPECT_EQ(OpenAndReadPathTo(window), "");
   EXPECT_FALSE(std::filesystem::exists(ini));
   Find<QPushButton>(window, "btnExit")->click();
@@ -72,7 +72,7 @@ TEST_F(WindowSetting, ClosingWritesBackTheValueReadWhateverTheUserTyped) {
   for (bool byExitButton : {true, false}) {
     SCOPED_TRACE(byExitButton ? "Exit button" : "close box");
     WriteFile(ini, "; engine settings\n[Databases]\nQUARROWBOL=C:\\BOL6\\data\\;1\nother=kept\n\n[Server]\nport=6262\n");
-    MainWindow window(plans::Plan31x(), ini);
+    MainWindow window(plans::Plan31x(), ini, store::FileSystem::System());
     EXPECT_EQ(OpenAndReadPathTo(window), "C:\\BOL6\\data\\");
     Find<FolderField>(window, "pathTo")->setText("/somewhere/else");
     if (byExitButton) {
@@ -92,7 +92,7 @@ TEST_F(WindowSetting, AFailedWriteIsReportedAndTheWindowClosesAnyway) {
   const plans::Plan& plan = plans::Plan252();
   shell::qt::ApplyApplicationTitle(plan);
   BoxAnswerer answerer;
-  MainWindow window(plan, unwritable);
+  MainWindow window(plan, unwritable, store::FileSystem::System());
   EXPECT_EQ(OpenAndReadPathTo(window), "");
   window.close();
   EXPECT_FALSE(window.isVisible());
@@ -105,7 +105,7 @@ TEST_F(WindowSetting, AFailedWriteIsReportedAndTheWindowClosesAnyway) {
 
 TEST_F(WindowSetting, AWindowNeverShownLeavesTheFileAlone) {
   WriteFile(ini, "[Databases]\nquarrowbol=ABCDE\n");
-  { MainWindow window(plans::Plan5x(), ini); }
+  { MainWindow window(plans::Plan5x(), ini, store::FileSystem::System()); }
   EXPECT_EQ(ReadFile(ini), "[Databases]\nquarrowbol=ABCDE\n");
 }
 

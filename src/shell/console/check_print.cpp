@@ -3,6 +3,8 @@
 #include <string>
 
 #include "shell/run/printable.h"
+#include "store/disk_names.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
@@ -64,7 +66,8 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
     PrintGroups(out, report.cut, false);
   }
   if (!report.indexFiles.empty()) {
-    std::fprintf(out, "Index files the run would move aside (renamed to <name>.stale):\n");
+    std::fprintf(out, "Index files the run would move aside (renamed to %s):\n",
+                 store::Utf8(store::StaleIndexOf("<name>")).c_str());
     for (const std::string& path : report.indexFiles) std::fprintf(out, "  %s\n", Printable(path).c_str());
   }
   if (!report.replaced.empty()) {

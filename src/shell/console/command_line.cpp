@@ -18,6 +18,7 @@
 #include "shell/console/source_version.h"
 #include "shell/console/typed_arguments.h"
 #include "shell/run/verify.h"
+#include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
 
@@ -58,8 +59,9 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
                "Convert an old folder whose tables look like another release's all the same (the run refuses "
                "such a folder otherwise).");
   app.add_option("--restore", options.restore,
-                 "Put back the copy a run made of the 6.xx files before its first change (the folder "
-                 "before-<program>-<date>-<time> inside the 6.xx folder). Given the 6.xx folder, lists its copies.")
+                 "Put back the copy a run made of the 6.xx files before its first change (the folder " +
+                     store::CopyFolderName("<program>", "<date>-<time>") +
+                     " inside the 6.xx folder). Given the 6.xx folder, lists its copies.")
       ->option_text("<COPY>");
   app.add_flag("--force", options.force,
                "With --restore: restore even when a 6.xx file changed after the run (that work is lost).");
@@ -76,16 +78,16 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
              "  " + program + " --restore " + TypedArgument(examples.to) + "\n");
 }
 
-int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
-  store::FileSystem& files = store::FileSystem::System();
+int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal, store::FileSystem& files) {
   const std::filesystem::path folder = FolderNamed(store::PathFromUtf8(*options.restore));
   try {
     // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
-    if (!IsCopyFolder(files, folder) && !store::Utf8(folder.filename()).starts_with(kCopyPrefix)) {
+    const std::optional<store::NameOnDisk> name = store::ReadName(store::Utf8(folder.filename()));
+    if (!IsCopyFolder(files, folder) && !(name && name->kind == store::NameKind::kCopyFolder)) {
       const std::vector<std::string> copies = ListCopies(files, folder);
       if (copies.empty()) {
-        std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a manifest.txt).\n",
-                     Printable(*options.restore).c_str());
+        std::fprintf(terminal.err, "%s holds no copy made by a run (a folder with a %s).\n",
+                     Printable(*options.restore).c_str(), std::string(store::kManifestName).c_str());
         return kExitFailed;
       }
       std::fprintf(terminal.out, "Copies in %s (give one to --restore):\n", Printable(*options.restore).c_str());
@@ -103,15 +105,15 @@ int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal) {
 }
 
 int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const RunFolder& from, const RunFolder& to,
-                  const Terminal& terminal) {
+                  const Terminal& terminal, store::FileSystem& files) {
   PrintFolders(from, to, terminal.out);
   if (options.check) {
-    const CheckReport report = CheckFolders(plan, from.path, to.path, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
+    const CheckReport report = CheckFolders(plan, from.path, to.path, files, CheckOptions{.ignoreOtherRelease = options.ignoreRelease});
     PrintCheckReport(report, terminal.out);
     return report.Ready() ? kExitCompleted : kExitFailed;
   }
   if (options.verify) {
-    const VerifyReport report = VerifyFolders(plan, from.path, to.path);
+    const VerifyReport report = VerifyFolders(plan, from.path, to.path, files);
     PrintVerifyReport(report, terminal.out);
     return report.Verified() ? kExitCompleted : kExitFailed;
   }
@@ -122,7 +124,8 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     Conversion conversion(plan, view,
                           Conversion::Options{.refuseOtherRelease = !options.ignoreRelease,
                                               .otherReleaseHint = " (or give --ignore-release to convert it with " +
-                                                                  std::string(plan.program) + " all the same)"});
+                                                                  std::string(plan.program) + " all the same)"},
+                          files);
     outcome = conversion.Convert();
     closed = conversion.Close();  // a failure to make the last records final fails the run too
   }
@@ -184,7 +187,7 @@ std::filesystem::path DefaultSettingsFile() {
   if (auto overridden = entry::EnvironmentVariable(kSettingsEnvironmentVariable)) {
     return store::PathFromUtf8(*overridden);
   }
-  return entry::ProgramFolder() / store::PathFromUtf8(kSettingsFileName);
+  return entry::ProgramFolder() / store::PathFromUtf8(store::kSettingsFileName);
 }
 
 std::filesystem::path SettingsFile(const ProgramOptions& options) {
@@ -207,13 +210,14 @@ std::optional<std::string> Unwritten(std::FILE* stream, bool closedAtStart, std:
 
 // `done`: what a status of 0 stands for, when it stands for more than the output itself.
 int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
-                std::string& done);
+                store::FileSystem& files, std::string& done);
 
 }  // namespace
 
-int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal) {
+int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
+                   store::FileSystem& files) {
   std::string done;
-  const int status = RunAndPrint(plan, args, terminal, done);
+  const int status = RunAndPrint(plan, args, terminal, files, done);
   const std::optional<std::string> lost = Unwritten(terminal.out, terminal.outClosed, "standard output");
   const std::optional<std::string> lostErr = Unwritten(terminal.err, terminal.errClosed, "standard error");
   if (!lost && !lostErr) return status;
@@ -228,7 +232,7 @@ int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args
 namespace {
 
 int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
-                std::string& done) {
+                store::FileSystem& files, std::string& done) {
   ProgramOptions options;
   try {
     options = ParseArguments(plan, args);
@@ -247,7 +251,7 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
     if (options.from || options.to || options.check || options.verify) {
       return ReportUsageError(plan, "--restore goes alone: it takes no --from, --to, --check or --verify", terminal.err);
     }
-    return RestoreOnTerminal(options, terminal);
+    return RestoreOnTerminal(options, terminal, files);
   }
   if (options.force) return ReportUsageError(plan, "--force goes with --restore only", terminal.err);
   if (options.check && options.verify) {
@@ -270,14 +274,14 @@ int RunAndPrint(const plans::Plan& plan, const std::vector<std::string>& args, c
   } else {
     // Without --to the settings file names the 6.xx folder, as it fills the window's lower field.
     const std::filesystem::path settings = SettingsFile(options);
-    to = {PathToFromSetting(ReadDestinationSetting(settings)),
+    to = {PathToFromSetting(ReadDestinationSetting(settings, files)),
           std::string(kDestinationSetting.key) + " in " + store::Utf8(settings)};
-    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings), terminal.err);
+    if (to.path.empty()) return ReportUsageError(plan, WhyNoDestination(settings, files), terminal.err);
   }
   done = options.check    ? "the check found nothing that would stop a run"
          : options.verify ? "every table verified"
                           : "every table was converted";
-  return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal);
+  return RunOnTerminal(plan, options, {*options.from, "--from"}, to, terminal, files);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "store/table.h"
 
 namespace shell {
 
@@ -84,6 +85,7 @@ struct Terminal {
 
 // Everything but the window: help, version, usage errors, and the run on the terminal. Returns the exit
 // status; when output was lost, says so on `err` (if it can) and gives kExitOutputLost instead of 0.
-int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal);
+int RunCommandLine(const plans::Plan& plan, const std::vector<std::string>& args, const Terminal& terminal,
+                   store::FileSystem& files);
 
 }  // namespace shell

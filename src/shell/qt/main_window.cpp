@@ -108,8 +108,8 @@ void ApplyApplicationTitle(const plans::Plan& plan) {
   QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
-MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent)
-    : QWidget(parent), plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
+MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, store::FileSystem& files, QWidget* parent)
+    : QWidget(parent), plan_(plan), setting_(std::move(iniFile), files), conversion_(plan, *this, files) {
   const plans::WindowSpec& windowData = plan.window;
   setObjectName(ToQString(kWindowName));
   setWindowTitle(ToQString(windowData.caption));

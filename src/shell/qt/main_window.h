@@ -36,7 +36,7 @@ void ApplyApplicationTitle(const plans::Plan& plan);
 class MainWindow : public QWidget, public View {
  public:
   // iniFile: the "ads.ini" that holds the destination folder setting.
-  MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, QWidget* parent = nullptr);
+  MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, store::FileSystem& files, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // View

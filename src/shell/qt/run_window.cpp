@@ -34,7 +34,7 @@ void WhileStarting(QtMsgType type, const QMessageLogContext& context, const QStr
 
 }  // namespace
 
-int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options) {
+int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options, store::FileSystem& files) {
   startingPlan = &plan;
   const QtMessageHandler before = qInstallMessageHandler(WhileStarting);
   QApplication app(argc, argv);
@@ -42,7 +42,7 @@ int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptio
   std::fputs(heldBack.c_str(), stderr);
   ApplyApplicationTitle(plan);
   QCoreApplication::setApplicationVersion(QStringLiteral(UPGRADE_VERSION));
-  MainWindow window(plan, SettingsFile(options));
+  MainWindow window(plan, SettingsFile(options), files);
   window.show();
   if (!options.screenshot) return QApplication::exec();
   QCoreApplication::processEvents();

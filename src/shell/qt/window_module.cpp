@@ -4,6 +4,7 @@
 
 extern "C" __attribute__((visibility("default"))) int UpgradeRunWindow(const plans::Plan& plan, int argc,
                                                                        char** argv,
-                                                                       const shell::ProgramOptions& options) {
-  return shell::qt::RunWindow(plan, argc, argv, options);
+                                                                       const shell::ProgramOptions& options,
+                                                                       store::FileSystem& files) {
+  return shell::qt::RunWindow(plan, argc, argv, options, files);
 }

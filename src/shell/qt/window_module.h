@@ -5,6 +5,7 @@
 
 #include "plans/plan.h"
 #include "shell/console/command_line.h"
+#include "store/table.h"
 
 namespace shell::qt {
 
@@ -13,7 +14,8 @@ inline constexpr const char* kWindowEntryName = "UpgradeRunWindow";
 
 // Opens the window of `plan` and returns the program's exit status when it closes (or, with
 // options.screenshot, when the picture is saved).
-int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options);
-using WindowEntry = int (*)(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options);
+int RunWindow(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options, store::FileSystem& files);
+using WindowEntry = int (*)(const plans::Plan& plan, int argc, char** argv, const ProgramOptions& options,
+                            store::FileSystem& files);
 
 }  // namespace shell::qt

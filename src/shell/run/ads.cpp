@@ -111,7 +111,7 @@ AdsTable::~AdsTable() {
 void AdsTable::Open() {
   if (table_) return;
   connection_.Connect();
-  store::FileSystem& files = connection_.files_ != nullptr ? *connection_.files_ : store::FileSystem::System();
+  store::FileSystem& files = *connection_.files_;
   table_ = store::Table::Open(store::PathFromUtf8(connection_.ConnectPath()), component_.file,
                               Exclusive() ? store::OpenMode::kExclusive : store::OpenMode::kShared, component_.name,
                               files);

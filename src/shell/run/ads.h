@@ -33,9 +33,8 @@ class AdsTable;
 
 class AdsConnection {
  public:
-  // The tables' files are reached through `files` (the real file system unless a test injects faults).
-  explicit AdsConnection(std::string name, store::FileSystem* files = nullptr)
-      : name_(std::move(name)), files_(files) {}
+  // The tables' files are reached through `files`.
+  AdsConnection(std::string name, store::FileSystem& files) : name_(std::move(name)), files_(&files) {}
   const std::string& name() const { return name_; }
   const std::string& ConnectPath() const { return path_; }
   // Refused with "The TAdsConnection.ConnectPath may not be changed when IsConnected is TRUE" while connected.

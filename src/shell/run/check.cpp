@@ -18,6 +18,7 @@
 #include "shell/run/record_transfer.h"
 #include "shell/run/run_detail.h"
 #include "shell/run/table_names.h"
+#include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"
 #include "store/utf8_path.h"
@@ -42,13 +43,13 @@ std::string_view KindWords(store::StoreError::Kind kind) {
 
 class Checker {
  public:
-  Checker(const plans::Plan& plan, CheckReport& report, const CheckOptions& options)
+  Checker(const plans::Plan& plan, CheckReport& report, store::FileSystem& files, const CheckOptions& options)
       : plan_(plan),
         report_(report),
         options_(options),
-        files_(options.files != nullptr ? *options.files : store::FileSystem::System()),
-        from_("AdsConnectionFrom", &files_),
-        to_("AdsConnectionTo", &files_) {}
+        files_(files),
+        from_("AdsConnectionFrom", files_),
+        to_("AdsConnectionTo", files_) {}
 
   void Run(const std::string& from, const std::string& to) {
     for (AdsConnection* connection : {&from_, &to_}) {
@@ -371,7 +372,7 @@ class Checker {
           if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) != report_.indexFiles.end()) continue;
           report_.indexFiles.push_back(path);
           // The run moves it aside before its first change, and stops if the system will not let it.
-          if (auto why = files_.WhyNotRenamable(index, store::StaleName(index))) report_.stops.push_back(*why);
+          if (auto why = files_.WhyNotRenamable(index, store::StaleIndexOf(index))) report_.stops.push_back(*why);
         }
       } catch (const std::exception& e) {
         report_.stops.push_back(e.what());
@@ -409,10 +410,10 @@ std::uint64_t CheckReport::Problems() const {
 }
 
 CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                         const CheckOptions& options) {
+                         store::FileSystem& files, const CheckOptions& options) {
   CheckReport report;
   try {
-    Checker(plan, report, options).Run(from, to);
+    Checker(plan, report, files, options).Run(from, to);
   } catch (const std::exception& e) {
     report.stops.push_back(std::string("the check could not go on: ") + e.what());
   }

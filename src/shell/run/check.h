@@ -79,7 +79,7 @@ struct CheckReport {
   std::vector<std::string> stops;  // other problems that stop a run, one line each
   std::vector<ValueGroup> refused;
   std::vector<ValueGroup> cut;
-  std::vector<std::string> indexFiles;  // paths the run would rename to "<path>.stale"
+  std::vector<std::string> indexFiles;  // paths the run would move aside (store::StaleIndexOf)
   std::vector<HeldRecords> replaced;
   SpaceEstimate space;
 
@@ -89,11 +89,10 @@ struct CheckReport {
 
 struct CheckOptions {
   bool ignoreOtherRelease = false;  // the run is told to convert a folder of another release all the same
-  store::FileSystem* files = nullptr;  // the real file system unless a test injects faults
 };
 
 // Never throws for what it finds in the folders: every failure becomes part of the report.
 CheckReport CheckFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                         const CheckOptions& options = {});
+                         store::FileSystem& files, const CheckOptions& options = {});
 
 }  // namespace shell

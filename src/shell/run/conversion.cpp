@@ -6,6 +6,7 @@
 
 #include "shell/run/assignments.h"
 #include "shell/run/run_detail.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -30,14 +31,14 @@ std::string WithFullStop(std::string_view message) {
   return text;
 }
 
-Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem* files)
+Conversion::Conversion(const plans::Plan& plan, View& view, store::FileSystem& files)
     : Conversion(plan, view, Options{}, files) {}
 
-Conversion::Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem* files)
+Conversion::Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem& files)
     : plan_(plan),
       view_(view),
       options_(std::move(options)),
-      files_(files),
+      files_(&files),
       from_("AdsConnectionFrom", files),
       to_("AdsConnectionTo", files) {
   // One component per table of the plan, in the order the steps first name them; a component named by
@@ -342,8 +343,9 @@ void Conversion::ReportMovedIndexFiles(AdsTable& destination) noexcept {
   // A file moved aside stays moved across runs; tell of each one once. Only a report: it never fails a run.
   try {
     for (const std::string& path : destination.MovedIndexFiles()) {
-      if (reportedIndexFiles_.insert(path).second) view_.Notice("moved stale index file aside: " + path + " -> " +
-                                                                   store::Utf8(store::StaleName(store::PathFromUtf8(path))));
+      if (reportedIndexFiles_.insert(path).second) {
+        view_.Notice("moved stale index file aside: " + path + " -> " + store::Utf8(store::StaleIndexOf(store::PathFromUtf8(path))));
+      }
     }
   } catch (...) {
   }

@@ -46,9 +46,9 @@ class Conversion {
     std::string otherReleaseHint;  // added to that refusal: how to go on all the same
   };
 
-  // `files`: the file system the tables live on; the real one unless a test injects faults.
-  Conversion(const plans::Plan& plan, View& view, store::FileSystem* files = nullptr);
-  Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem* files = nullptr);
+  // `files`: the file system the tables live on.
+  Conversion(const plans::Plan& plan, View& view, store::FileSystem& files);
+  Conversion(const plans::Plan& plan, View& view, Options options, store::FileSystem& files);
   ~Conversion();
 
   // The Convert click. Never throws: a failure is shown through the standard error report
@@ -67,7 +67,7 @@ class Conversion {
   RunOutcome Run();
   bool OpenCheckFailed();
   bool OpeningPhaseFailed();
-  store::FileSystem& Files() const { return files_ != nullptr ? *files_ : store::FileSystem::System(); }
+  store::FileSystem& Files() const { return *files_; }
   void OpenStepTables(const plans::Step& step);
   void RequireAssignedColumns(const plans::Step& step);
   void ExecuteStep(const plans::Step& step);

@@ -11,6 +11,7 @@
 #include "shell/run/conversion.h"
 #include "shell/run/room.h"
 #include "shell/run/run_detail.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -66,7 +67,7 @@ bool Conversion::OpeningPhaseFailed() {
     // the run here, before the copy.
     for (const plans::Step& step : plan_.steps) {
       for (const std::filesystem::path& index : table(*step.destination).IndexFiles()) {
-        if (auto why = files.WhyNotRenamable(index, store::StaleName(index))) throw OpeningRefusal(*why);
+        if (auto why = files.WhyNotRenamable(index, store::StaleIndexOf(index))) throw OpeningRefusal(*why);
       }
     }
     // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
@@ -129,7 +130,7 @@ void Conversion::MoveIndexFilesAside() {
       try {
         for (const std::filesystem::path& index : table(*step.destination).PutIndexFilesBack()) {
           // A "<index>.stale" the move replaced is only in the copy now.
-          for (const RunFile& f : runFiles_) whole = whole && !(f.path == store::StaleName(index) && f.exists);
+          for (const RunFile& f : runFiles_) whole = whole && !(f.path == store::StaleIndexOf(index) && f.exists);
         }
       } catch (const std::exception& back) {
         failure += "\n" + WithFullStop(back.what());

@@ -7,33 +7,22 @@
 
 #include "shell/run/printable.h"
 #include "shell/run/run_copy.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
-
-std::string ReadText(store::FileSystem& files, const std::filesystem::path& path) {
-  const auto file = files.Open(path, store::OpenMode::kShared);
-  std::string text(static_cast<std::size_t>(file->Size()), '\0');
-  file->ReadAt(0, std::as_writable_bytes(std::span(text.data(), text.size())));
-  return text;
-}
 
 bool Exists(store::FileSystem& files, const std::filesystem::path& path) {
   const std::vector<std::string> names = files.ListFolder(path.parent_path());
   return std::find(names.begin(), names.end(), store::Utf8(path.filename())) != names.end();
 }
 
-// Lies in the copy's folder from a restore's first write to its end: a restore that was cut short left the
-// files it had begun on neither as the run left them nor as the copy holds them, and the next restore of
-// the copy finishes that work rather than taking it for work done in 6.xx since.
-constexpr char kRestoreBegunName[] = "restore-begun";
-
 }  // namespace
 
 bool IsCopyFolder(store::FileSystem& files, const std::filesystem::path& folder) {
   try {
-    return Exists(files, folder / kManifestName);
+    return Exists(files, folder / store::PathFromUtf8(store::kManifestName));
   } catch (const store::StoreError&) {
     return false;
   }
@@ -44,11 +33,12 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
   std::sort(names.begin(), names.end());
   std::vector<std::string> lines;
   for (const std::string& name : names) {
-    if (!name.starts_with(kCopyPrefix)) continue;
+    const std::optional<store::NameOnDisk> read = store::ReadName(name);
+    if (!read || read->kind != store::NameKind::kCopyFolder) continue;
     const std::filesystem::path copy = folder / store::PathFromUtf8(name);
     std::string state;
     try {
-      const Manifest m = Manifest::Parse(ReadText(files, copy / kManifestName));
+      const Manifest m = ReadManifest(files, copy);
       state = m.program + ", made " + m.made + ", " +
               (!m.copied ? "not whole" : !m.completed ? "the run did not record its end" : *m.completed ? "the run completed" : "the run failed");
     } catch (const std::exception& e) {
@@ -79,7 +69,7 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
 
   Manifest manifest;
   try {
-    manifest = Manifest::Parse(ReadText(files, copyFolder / kManifestName));
+    manifest = ReadManifest(files, copyFolder);
   } catch (const store::StoreError& e) {
     return refuse("The copy " + where + " cannot be restored: it has no manifest, so it was never finished (" +
                   Printable(e.what()) + ").");
@@ -119,7 +109,10 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     names.push_back(name);
     copied[name] = "-";
   }
-  const std::filesystem::path begun = copyFolder / kRestoreBegunName;
+  // Lies in the copy's folder from a restore's first write to its end: a restore that was cut short left the
+  // files it had begun on neither as the run left them nor as the copy holds them, and the next restore of
+  // the copy finishes that work rather than taking it for work done in 6.xx since.
+  const std::filesystem::path begun = copyFolder / store::PathFromUtf8(store::kRestoreBegunName);
   bool unfinished = false;
   try {
     unfinished = Exists(files, begun);

@@ -6,24 +6,15 @@
 #include <stdexcept>
 
 #include "digest/sha256.h"
+#include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
-constexpr char kMagic[] = "quarrow-upgrade-copy 1";
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
-
-// The copy holds only files of the 6.xx folder itself, by their plain names: a name that reaches elsewhere
-// (a folder, "..", a whole path) was not written by a run, and a restore would change a file not its own.
-const std::string& PlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos) {
-    throw std::runtime_error("its manifest names a file outside the 6.xx folder: " + name);
-  }
-  return name;
-}
 
 }  // namespace
 
@@ -62,56 +53,6 @@ std::string Stamp(std::time_t now, const char* format) {
 
 }  // namespace
 
-std::string Manifest::Text() const {
-  std::ostringstream out;
-  out << kMagic << "\nprogram " << program << "\nmade " << made << "\n";
-  for (const ManifestEntry& f : files) out << "file " << f.size << " " << f.sha256 << " " << f.name << "\n";
-  for (const std::string& name : created) out << "created " << name << "\n";
-  if (copied) out << "copied\n";
-  for (const auto& [name, digest] : left) out << "left " << digest << " " << name << "\n";
-  if (completed) out << "completed " << (*completed ? "yes" : "no") << "\n";
-  return out.str();
-}
-
-Manifest Manifest::Parse(const std::string& text) {
-  Manifest m;
-  std::istringstream in(text);
-  std::string line;
-  if (!std::getline(in, line) || line != kMagic) throw std::runtime_error("it is not a copy made by these programs");
-  auto rest = [&line](std::size_t from) { return from <= line.size() ? line.substr(from) : std::string(); };
-  while (std::getline(in, line)) {
-    if (line.starts_with("program ")) {
-      m.program = rest(8);
-    } else if (line.starts_with("made ")) {
-      m.made = rest(5);
-    } else if (line.starts_with("file ")) {
-      std::istringstream fields(rest(5));
-      ManifestEntry e;
-      fields >> e.size >> e.sha256;
-      fields.get();
-      std::getline(fields, e.name);
-      if (!fields && !fields.eof()) throw std::runtime_error("its manifest has a damaged line: " + line);
-      if (e.name.empty() || e.sha256.size() != 64) throw std::runtime_error("its manifest has a damaged line: " + line);
-      PlainName(e.name);
-      m.files.push_back(std::move(e));
-    } else if (line.starts_with("created ")) {
-      m.created.push_back(PlainName(rest(8)));
-    } else if (line == "copied") {
-      m.copied = true;
-    } else if (line.starts_with("left ")) {
-      const std::string item = rest(5);
-      const std::size_t blank = item.find(' ');
-      if (blank == std::string::npos) throw std::runtime_error("its manifest has a damaged line: " + line);
-      m.left.emplace_back(PlainName(item.substr(blank + 1)), item.substr(0, blank));
-    } else if (line == "completed yes" || line == "completed no") {
-      m.completed = line == "completed yes";
-    } else if (!line.empty()) {
-      throw std::runtime_error("its manifest has a line it does not know: " + line);
-    }
-  }
-  return m;
-}
-
 ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
     digest::Sha256 hash;
@@ -130,18 +71,19 @@ Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::F
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
-  std::uint64_t manifest = std::size(kMagic) + 64;
+  std::vector<std::string> names;
   std::uint64_t largest = 0;
   std::uint64_t entries = 1 + 2;  // the folder, the manifest and the file that replaces it
   for (const RunFile& f : runFiles) {
-    // A line as the copy is made and one more for how the run left the file: size, digest, name.
-    manifest += 2 * (std::size("file ") + 20 + 64 + 2 * Name(f.path).size() + 2);
+    names.push_back(Name(f.path));
     if (!f.exists) continue;
     const std::uint64_t size = WithFile(files, f, [](store::File& file) { return file.Size(); });
     copy += units(size);
     largest = std::max(largest, size);
     ++entries;
   }
+  // The manifest twice, while the run's end replaces the copy's.
+  const std::uint64_t manifest = ManifestBytesAtMost(plan.program, names);
   Room room = RoomNeeded(plan, tableOf, unit, counting);
   room.bytes += copy + 2 * units(manifest);
   room.largestFile = std::max({room.largestFile, largest, manifest});
@@ -175,7 +117,7 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true});
     for (const std::filesystem::path& index : table.IndexFiles()) {
       runFiles.push_back({index, nullptr, true});
-      const std::filesystem::path stale = store::StaleName(index);
+      const std::filesystem::path stale = store::StaleIndexOf(index);
       const std::vector<std::string> names = files.ListFolder(stale.parent_path());
       const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
       runFiles.push_back({stale, nullptr, exists});
@@ -186,10 +128,10 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
 
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
   try {
-    const auto manifest = files.Open(folder / kManifestName, store::OpenMode::kShared);
-    std::string start(std::min<std::uint64_t>(manifest->Size(), std::size(kMagic) - 1), '\0');
+    const auto manifest = files.Open(folder / store::PathFromUtf8(store::kManifestName), store::OpenMode::kShared);
+    std::string start(std::min<std::uint64_t>(manifest->Size(), ManifestStartBytes()), '\0');
     manifest->ReadAt(0, std::as_writable_bytes(std::span(start.data(), start.size())));
-    return start == kMagic;
+    return StartsAsManifest(start);
   } catch (const store::StoreError&) {
     return false;  // no manifest (or none to read): not a copy
   }
@@ -198,19 +140,6 @@ bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
 std::string RunCopyAsDestinationNote(const std::string& folder) {
   return "The folder " + folder + " is the copy a run made of the 6.xx files before its first change, not a 6.xx " +
          "folder: convert into the 6.xx folder that holds it";
-}
-
-void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
-                    const std::string& text) {
-  const std::filesystem::path temporary = folder / store::PathFromUtf8(name + ".new");
-  files.Remove(temporary);
-  {
-    const auto out = files.Create(temporary);
-    out->WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
-    out->Sync();
-  }
-  files.Rename(temporary, folder / store::PathFromUtf8(name));
-  files.SyncFolder(folder);
 }
 
 namespace {
@@ -228,10 +157,10 @@ void RunCopy::Discard() { RemoveCopy(*files_, folder_); }
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now,
                       std::function<void()> betweenPieces) {
-  const std::string base = kCopyPrefix + std::string(program) + "-" + Stamp(now, "%Y%m%d-%H%M%S");
+  const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
-    copy = folder / store::PathFromUtf8(n == 1 ? base : base + "-" + std::to_string(n));
+    copy = folder / store::PathFromUtf8(store::CopyFolderName(program, stamp, n));
     try {
       if (files.CreateFolder(copy)) break;
     } catch (const std::exception& e) {
@@ -266,7 +195,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     }
     manifest.copied = true;
     files.SyncFolder(copy);
-    WriteWholeFile(files, copy, kManifestName, manifest.Text());
+    WriteManifest(files, copy, manifest);
     files.SyncFolder(folder);
     return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces));
   } catch (const std::exception& e) {
@@ -291,7 +220,7 @@ void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
     manifest_.left.emplace_back(Name(f.path), digest);
   }
   manifest_.completed = completed;
-  WriteWholeFile(*files_, folder_, kManifestName, manifest_.Text());
+  WriteManifest(*files_, folder_, manifest_);
 }
 
 }  // namespace shell

@@ -2,23 +2,15 @@
 // The copy of the 6.xx files a run makes before its first change, so that a run that failed, or one that
 // should not have been made, can be undone (restore.h).
 //
-// It lives in a folder of its own inside the 6.xx folder, "before-<program>-<yyyymmdd>-<hhmmss>" (with
-// "-2", "-3" ... when that name is taken), created exclusively. Every file the run may change is copied:
+// It lives in a folder of its own inside the 6.xx folder (store::CopyFolderName, numbered on when the name
+// is taken), created exclusively. Every file the run may change is copied:
 // each destination table and its memo file, read through the handles the run holds them by (on Windows
-// nothing else may read them), its index files, and any "<index>.stale" the run would replace. The
-// manifest, "manifest.txt", is written last and flushed with everything else: a folder without it is a copy
+// nothing else may read them), its index files, and any stale index file the run would replace. The
+// manifest (manifest.h) is written last and flushed with everything else: a folder without it is a copy
 // that was never finished. When the run ends, the manifest is replaced by one that adds the digest of
 // every file as the run left it and whether the run completed.
 //
-// manifest.txt, one item per line, the file name last so that it may hold blanks:
-//   quarrow-upgrade-copy 1
-//   program upgrade5x
-//   made 2026-12-16 13:49:00
-//   file <size> <sha256> <name>     a file copied, as it was before the run
-//   created <name>                  a file the run may create, absent before it
-//   copied                          the copy is whole
-//   left <sha256> <name>            after the run: each file as the run left it ("-" when absent)
-//   completed yes|no                after the run: whether it reached its completion
+// The manifest's lines: manifest.h.
 
 #include <cstdint>
 #include <ctime>
@@ -30,39 +22,17 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/run/manifest.h"
 #include "shell/run/room.h"
 #include "store/table.h"
 
 namespace shell {
-
-inline constexpr char kManifestName[] = "manifest.txt";
-inline constexpr char kCopyPrefix[] = "before-";
 
 // A file of the 6.xx folder the run may change.
 struct RunFile {
   std::filesystem::path path;
   store::File* held = nullptr;  // the run's own handle, when it holds the file open
   bool exists = true;
-};
-
-struct ManifestEntry {
-  std::string name;
-  std::uint64_t size = 0;
-  std::string sha256;
-};
-
-struct Manifest {
-  std::string program;
-  std::string made;
-  std::vector<ManifestEntry> files;
-  std::vector<std::string> created;
-  bool copied = false;
-  std::vector<std::pair<std::string, std::string>> left;  // name, digest or "-"
-  std::optional<bool> completed;
-
-  std::string Text() const;
-  // Throws std::runtime_error naming what is wrong with the text.
-  static Manifest Parse(const std::string& text);
 };
 
 // Reads `from` whole, a piece at a time, handing each piece and its offset to `sink`; gives the size.
@@ -116,7 +86,7 @@ std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSyste
                                         const std::string& folder);
 
 // Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
-// the handles they are open by), its index files and the "<index>.stale" each would be renamed to.
+// the handles they are open by), its index files and the stale index file each would be renamed to.
 // REQUIRES: every destination open.
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
 
@@ -126,9 +96,5 @@ bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder);
 
 // The refusal of a copy given as the 6.xx folder, for the run and the check alike.
 std::string RunCopyAsDestinationNote(const std::string& folder);
-
-// Writes `text` as `folder`/`name` through a temporary file that then replaces it, flushed.
-void WriteWholeFile(store::FileSystem& files, const std::filesystem::path& folder, const std::string& name,
-                    const std::string& text);
 
 }  // namespace shell

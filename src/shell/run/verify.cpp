@@ -72,8 +72,8 @@ class Verifier {
         report_(report),
         files_(files),
         byteMoves_(byteMoves),
-        from_("AdsConnectionFrom", &files),
-        to_("AdsConnectionTo", &files) {}
+        from_("AdsConnectionFrom", files),
+        to_("AdsConnectionTo", files) {}
 
   void Run(const std::string& from, const std::string& to) {
     for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
@@ -573,10 +573,10 @@ std::size_t VerifyReport::Unverified() const {
 }
 
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                           store::FileSystem* files, bool byteMoves) {
+                           store::FileSystem& files, bool byteMoves) {
   VerifyReport report;
   try {
-    Verifier(plan, report, files != nullptr ? *files : store::FileSystem::System(), byteMoves).Run(from, to);
+    Verifier(plan, report, files, byteMoves).Run(from, to);
   } catch (const std::exception& e) {
     report.stops.push_back(std::string("the comparison could not go on: ") + e.what());
   }

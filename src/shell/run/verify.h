@@ -81,7 +81,7 @@ struct VerifyReport {
 // A record copy's records are built as the run builds them, with its byte moves; `byteMoves` false builds
 // them by the text rules alone, the reference the moves answer to (for tests): the reports are the same.
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
-                           store::FileSystem* files = nullptr, bool byteMoves = true);
+                           store::FileSystem& files, bool byteMoves = true);
 
 // The report for a person, ending in one line to act on: "every table verified", "N differences" or
 // "N tables could not be verified". Everything taken from a file is made printable.

@@ -7,6 +7,7 @@
 #include "shell/setting/ini_text.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
+#include "store/whole_file.h"
 
 namespace shell {
 namespace {
@@ -19,13 +20,6 @@ constexpr std::string_view kNewLine = "\n";
 #endif
 
 std::span<const std::byte> Bytes(std::string_view text) { return std::as_bytes(std::span(text.data(), text.size())); }
-
-void WriteWhole(store::File& file, std::string_view text) {
-  file.WriteAt(0, Bytes(text));
-  file.Truncate(text.size());
-  file.Sync();
-  file.Close();
-}
 
 // Writes `text` over the file, never leaving it cut: the bytes past the old end go first, so a disk too
 // full for them fails the write while every old byte is still there (ftruncate to the new size would
@@ -60,27 +54,6 @@ std::basic_string<Char> Saved(std::basic_string_view<Char> text) {
     out = ini::WithValue(std::basic_string_view<Char>(out), folder.section, folder.key, folder.defaultValue, kNewLine);
   }
   return ini::WithValue(std::basic_string_view<Char>(out), version.section, version.key, version.defaultValue, kNewLine);
-}
-
-// The new content in a new file beside the old one, which it then replaces; false when no new file can
-// be made there (permission), so that only writing in place is left.
-bool WriteBeside(const std::filesystem::path& iniFile, std::string_view text, store::FileSystem& fs) {
-  std::optional<store::FileSystem::NewFile> fresh = fs.CreateBeside(iniFile);
-  if (!fresh) return false;
-  try {
-    WriteWhole(*fresh->file, text);
-    fresh->file.reset();
-    fs.Replace(fresh->path, iniFile);
-  } catch (...) {
-    fresh->file.reset();
-    try {
-      fs.Remove(fresh->path);
-    } catch (const store::StoreError&) {
-      // Only a leftover beside the file; the failure that matters is the one raised.
-    }
-    throw;
-  }
-  return true;
 }
 
 }  // namespace
@@ -150,7 +123,7 @@ void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
     if (old) fs.Open(file, store::OpenMode::kExclusive)->Close();
     // A file with other names would lose them to a replacement: the others would keep the old content.
     const bool shared = old && fs.LinkCount(file) > 1;
-    if (!shared && WriteBeside(file, text, fs)) return;
+    if (!shared && store::WriteWholeFile(fs, file, text)) return;
     if (!old) throw SettingWriteError(iniFile);
     WriteInPlace(*fs.Open(file, store::OpenMode::kExclusive), text);
   } catch (const store::StoreError&) {
@@ -160,7 +133,7 @@ void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs) {
 
 bool WindowSetting::ReadOnce() {
   if (read_) return false;
-  read_ = ReadDestinationSetting(iniFile_);
+  read_ = ReadDestinationSetting(iniFile_, files_);
   return true;
 }
 
@@ -168,7 +141,7 @@ std::optional<std::string> WindowSetting::SaveOnce() {
   if (!read_ || saved_) return std::nullopt;
   saved_ = true;
   try {
-    WriteSetting(iniFile_);
+    WriteSetting(iniFile_, files_);
   } catch (const std::exception& e) {
     return std::string(e.what());
   }

@@ -47,8 +47,6 @@ struct SettingKey {
 inline constexpr SettingKey kDestinationSetting{"Databases", "quarrowbol", ""};
 inline constexpr SettingKey kVersionSetting{"Databases", "Version", "0"};
 
-inline constexpr std::string_view kSettingsFileName = "ads.ini";
-
 // Raised when the file cannot be written; what() is "Unable to write to <full path>".
 class SettingWriteError : public std::runtime_error {
  public:
@@ -56,13 +54,11 @@ class SettingWriteError : public std::runtime_error {
 };
 
 // The file's bytes, or nullopt when it does not exist. Throws store::StoreError when it cannot be read.
-std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile,
-                                            store::FileSystem& fs = store::FileSystem::System());
+std::optional<std::string> ReadSettingsText(const std::filesystem::path& iniFile, store::FileSystem& fs);
 
 // The "quarrowbol" value as UTF-8; the default when the file, the section or the key is missing or the
 // file unreadable.
-std::string ReadDestinationSetting(const std::filesystem::path& iniFile,
-                                   store::FileSystem& fs = store::FileSystem::System());
+std::string ReadDestinationSetting(const std::filesystem::path& iniFile, store::FileSystem& fs);
 
 // The destination folder a setting value stands for: the value less its last two characters.
 std::string PathToFromSetting(std::string_view value);
@@ -75,13 +71,13 @@ std::string SavedSettingsText(const std::optional<std::string>& file);
 // Writes SavedSettingsText to the file, creating it when it is missing. Throws SettingWriteError when the
 // file cannot be read or written; the file then is as it was (but for a failure of the device while
 // writing in place, see above).
-void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs = store::FileSystem::System());
+void WriteSetting(const std::filesystem::path& iniFile, store::FileSystem& fs);
 
 // The setting as a window keeps it: read when the window first shows, written back once when it closes.
 // A window never shown read nothing, so it writes nothing (an empty value would overwrite the file's).
 class WindowSetting {
  public:
-  explicit WindowSetting(std::filesystem::path iniFile) : iniFile_(std::move(iniFile)) {}
+  WindowSetting(std::filesystem::path iniFile, store::FileSystem& files) : iniFile_(std::move(iniFile)), files_(files) {}
   // Reads the file the first time only; true then, with the value in Value().
   bool ReadOnce();
   const std::string& Value() const { return *read_; }
@@ -90,6 +86,7 @@ class WindowSetting {
 
  private:
   std::filesystem::path iniFile_;
+  store::FileSystem& files_;
   std::optional<std::string> read_;
   bool saved_ = false;
 };

@@ -7,15 +7,15 @@
 
 namespace shell {
 
-std::string WhyNoDestination(const std::filesystem::path& iniFile) {
+std::string WhyNoDestination(const std::filesystem::path& iniFile, store::FileSystem& files) {
   std::string note = "--to is missing, and the settings file " + Printable(store::Utf8(iniFile)) + " ";
   // Read as the setting itself is read, so the reason given is the one that counted.
   try {
-    if (!ReadSettingsText(iniFile)) return note + "does not exist";
+    if (!ReadSettingsText(iniFile, files)) return note + "does not exist";
   } catch (const store::StoreError&) {
     return note + "cannot be read";
   }
-  const std::string value = ReadDestinationSetting(iniFile);
+  const std::string value = ReadDestinationSetting(iniFile, files);
   const std::string key = std::string(kDestinationSetting.key);
   const std::string section = std::string(kDestinationSetting.section);
   if (value.empty()) return note + "has no " + key + " key (or an empty one) in section [" + section + "]";

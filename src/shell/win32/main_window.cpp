@@ -96,8 +96,8 @@ std::wstring JoinLines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile)
-    : plan_(plan), setting_(std::move(iniFile)), conversion_(plan, *this) {
+MainWindow::MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, store::FileSystem& files)
+    : plan_(plan), setting_(std::move(iniFile), files), conversion_(plan, *this, files) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);

@@ -32,7 +32,7 @@ constexpr int ControlId(Control control) { return kFirstControlId + static_cast<
 class MainWindow : public View {
  public:
   // iniFile: the "ads.ini" that holds the destination folder setting.
-  MainWindow(const plans::Plan& plan, std::filesystem::path iniFile);
+  MainWindow(const plans::Plan& plan, std::filesystem::path iniFile, store::FileSystem& files);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -8,13 +8,13 @@
 
 namespace shell::win32 {
 
-int RunWindow(const plans::Plan& plan, const std::filesystem::path& settingsFile) {
+int RunWindow(const plans::Plan& plan, const std::filesystem::path& settingsFile, store::FileSystem& files) {
   // The folder picker is a COM object of the shell, which wants a single-threaded apartment.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   {
-    MainWindow window(plan, settingsFile);
+    MainWindow window(plan, settingsFile, files);
     window.Show(SW_SHOWNORMAL);
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -6,9 +6,10 @@
 #include <filesystem>
 
 #include "plans/plan.h"
+#include "store/table.h"
 
 namespace shell::win32 {
 
-int RunWindow(const plans::Plan& plan, const std::filesystem::path& settingsFile);
+int RunWindow(const plans::Plan& plan, const std::filesystem::path& settingsFile, store::FileSystem& files);
 
 }  // namespace shell::win32
