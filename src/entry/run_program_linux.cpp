@@ -74,7 +74,8 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     return OpenWindow(plan, argc, argv, options);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed});
+                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed,
+                                               IsTerminal(stdout)});
 }
 
 }  // namespace entry
