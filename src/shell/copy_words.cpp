@@ -23,7 +23,7 @@ std::string CopyStatusText(const CopyTally& tally) {
   std::string text = std::string(Doing(tally.work)) + " ...";
   if (tally.total == 0) return text;
   const std::uint64_t percent = tally.done >= tally.total ? 100 : tally.done * 100 / tally.total;
-  return text + " " + std::to_string(percent) + "% of " + SizeText(tally.total);
+  return text + " " + std::to_string(percent) + "%";
 }
 
 std::string CopyBeginsLine(CopyWork work) { return std::string(Doing(work)) + " ..."; }

@@ -11,8 +11,8 @@
 
 namespace shell {
 
-// "Copying the 6.xx files before converting ... 42% of 600.0 MB"; without the part after "..." until the
-// size is known.
+// "Copying the 6.xx files before converting ... 42%"; without the part after "..." until the size is
+// known. No more: the status line is as wide as the window, and centred in some programs.
 std::string CopyStatusText(const CopyTally& tally);
 
 // "Copying the 6.xx files before converting ..."

@@ -315,7 +315,7 @@ TEST_F(WindowRun, TheStatusLineSaysWhatTheCopyAndTheRecordDoUntilTheyEnd) {
       EXPECT_TRUE(answerer.boxes[0].starts_with("error")) << answerer.boxes[0];
       EXPECT_EQ(status->text(), "");  // as before the run
     } else {
-      EXPECT_TRUE(watch.Shown(std::string(kCopying) + " 100% of ")) << "how far, and of how much";
+      EXPECT_TRUE(watch.Shown(std::string(kCopying) + " 100%")) << "how far";
       EXPECT_TRUE(watch.Shown(kRecording));
       EXPECT_FALSE(watch.ConvertPressableWhile(kRecording));
       EXPECT_EQ(status->text(), "All Files Converted");
