@@ -414,7 +414,8 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
     CreateDestinations();
     auto& run = Start(MakePlan(kThreeSteps), &files);
     EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
-    EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying fails at 2"}));
+    EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying fails at 2"}))
+        << testing::PrintToString(view_.lines) << testing::PrintToString(view_.details);
     ASSERT_EQ(view_.lines.size(), 3u);
     EXPECT_TRUE(view_.lines[2].starts_with("box error")) << view_.lines[2];
     End();
