@@ -78,7 +78,8 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     return OpenWindow(plan, argc, argv, options, files);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed},
+                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed,
+                                               IsTerminal(stdout)},
                                files);
 }
 

@@ -25,7 +25,8 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     return shell::ReportUsageError(plan, e.what(), stderr);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed},
+                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed,
+                                               IsTerminal(stdout)},
                                files);
 }
 

@@ -43,6 +43,8 @@ inline constexpr Colour kButtonText{0x00, 0x00, 0x00};
 inline constexpr Colour kButtonBorder{0x70, 0x70, 0x70};
 inline constexpr Colour kButtonHoverBorder{0x30, 0x30, 0x30};  // where the toolkit shows the mouse over it
 inline constexpr Colour kButtonFocusBorder{0x20, 0x20, 0x20};
+// A button that cannot be pressed while the run copies the 6.xx files or records its end.
+inline constexpr Colour kButtonDisabledText{0x90, 0x90, 0x90};
 inline constexpr int kButtonBorderWidth = 1;
 inline constexpr int kButtonFocusBorderWidth = 2;
 

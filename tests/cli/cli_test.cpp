@@ -245,6 +245,81 @@ TEST_F(CommandLine, WhatComesFromAFileCannotDriveTheTerminal) {
   EXPECT_NE(r.err.find("new\\x1B[2J"), std::string::npos) << r.err;
 }
 
+// Someone at a terminal is told why the run pauses before its first step and at its end; what goes to a
+// file or a pipe stays as it was.
+TEST_F(CommandLine, TheCopyAndTheRecordAreToldOnATerminalOnly) {
+  const std::vector<std::string> args{"--from", from.string(), "--to", to.string()};
+  tiny::MakeTables(from, to, {"ann", "bob"});
+  const Result piped = Probe(args);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  for (const char* words : {"Copying", "Copied", "Recording", "Recorded"}) {
+    EXPECT_EQ(piped.out.find(words), std::string::npos) << piped.out;
+    EXPECT_EQ(piped.err.find(words), std::string::npos) << piped.err;
+  }
+
+  for (const fs::path& folder : {from, to}) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  tiny::MakeTables(from, to, {"ann", "bob"});
+  // `script` runs the program with a terminal for its output, and passes on what it printed.
+  std::string command = PROBE_PROGRAM;
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  const Result shown = childprocess::Run("/usr/bin/script", {"-qec", command, "/dev/null"}, {},
+                                         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "UPGRADE_ADS_INI"});
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  const std::string& out = shown.out;
+  const std::size_t copying = out.find("Copying the 6.xx files before converting ...");
+  const std::size_t firstStep = out.find("Alpha File Converted");
+  const std::size_t recording = out.find("Recording how the run left the 6.xx files ...");
+  ASSERT_NE(copying, std::string::npos) << out;
+  ASSERT_NE(recording, std::string::npos) << out;
+  EXPECT_LT(copying, firstStep) << out;
+  EXPECT_LT(firstStep, recording) << out;
+  std::smatch copied;
+  ASSERT_TRUE(std::regex_search(out, copied, std::regex(R"(Copied the 6\.xx files before converting: (\d+(?:\.\d)?) (bytes|KB) in \d+\.\d s)")))
+      << out;
+  std::uintmax_t tables = 0;  // what the copy holds: both 6.xx tables as they were before the run
+  for (const auto& entry : fs::directory_iterator(to)) {
+    if (!entry.path().filename().string().starts_with("before-")) continue;
+    tables += fs::file_size(entry.path() / "a6.ADT") + fs::file_size(entry.path() / "b6.ADT");
+  }
+  const double bytes = std::stod(copied[1].str()) * (copied[2].str() == "KB" ? 1024 : 1);
+  EXPECT_NEAR(bytes, static_cast<double>(tables), 52) << out;
+  EXPECT_LT(copied.position(0), firstStep) << out;
+  EXPECT_TRUE(std::regex_search(out, std::regex(R"(Recorded how the run left the 6\.xx files: \d+(\.\d)? (bytes|KB) in \d+\.\d s)")))
+      << out;
+}
+
+// A run stopped while it copied leaves a copy without its manifest, which can never be restored. Given the
+// 6.xx folder, --restore lists it as incomplete, with the room it takes, beside the copies that are whole;
+// --check lists them all with their dates, how their runs ended and their sizes.
+TEST_F(CommandLine, CopiesAreListedWithTheirStateAndSize) {
+  tiny::MakeTables(from, to, {"ann", "bob"});
+  ASSERT_EQ(Probe({"--from", from.string(), "--to", to.string()}).status, 0);
+  const fs::path stopped = to / "before-upgradetiny-20201231-235958";
+  fs::create_directories(stopped);
+  std::ofstream(stopped / "a6.ADT", std::ios::binary) << std::string(3000, 'x');
+
+  const Result listed = RunProgram(PROBE_PROGRAM, {"--restore", to.string()});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  const std::regex whole(R"(before-upgradetiny-\d{8}-\d{6}  \(upgradetiny, made \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, \d+\.\d KB, the run completed\))");
+  EXPECT_TRUE(std::regex_search(listed.out, whole)) << listed.out;
+  EXPECT_NE(listed.out.find(stopped.string() + "  (upgradetiny, made 2020-12-31 23:59:58, 2.9 KB, incomplete: the run was "
+                                               "stopped while copying; it cannot be restored and may be deleted)"),
+            std::string::npos)
+      << listed.out;
+
+  const Result checked = Probe({"--check", "--from", from.string(), "--to", to.string()});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("Copies earlier runs made in the 6.xx folder"), std::string::npos) << checked.out;
+  EXPECT_TRUE(std::regex_search(checked.out, whole)) << checked.out;
+  EXPECT_NE(checked.out.find("  before-upgradetiny-20201231-235958  (upgradetiny, made 2020-12-31 23:59:58, 2.9 KB, "
+                             "incomplete"),
+            std::string::npos)
+      << checked.out;
+}
+
 // A line that cannot be meant as typed is refused before anything is opened, in words that say which
 // option and what it needs, and how the line should have been typed.
 TEST_F(CommandLine, UsageErrorsSayWhatToTypeAndExitWithTwo) {

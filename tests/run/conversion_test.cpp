@@ -359,6 +359,72 @@ TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
   End();
 }
 
+// The copy and the record are shown from their beginning to their end, each end before anything else the
+// run shows: the window's words for them never outlive them, whether the run completes, a step fails, or
+// the copy itself cannot be made.
+TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
+  auto recordAt = [&](const Lines& lines, const std::string& before) {
+    return std::to_string(std::find(lines.begin(), lines.end(), before) - lines.begin() + 1);
+  };
+  {
+    CreateSources();
+    CreateDestinations();
+    auto& run = Start(MakePlan(kThreeSteps));
+    EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
+    ASSERT_EQ(view_.copyWork.size(), 4u) << testing::PrintToString(view_.copyWork);
+    EXPECT_EQ(view_.copyWork[0], "copying begins at 2");
+    EXPECT_EQ(view_.copyWork[1], "copying ends at 2");
+    // After the last step; before or after the completion, but nothing shown between its two ends.
+    const std::string at = view_.copyWork[2].substr(std::string("recording begins at ").size());
+    EXPECT_EQ(view_.copyWork[2], "recording begins at " + at);
+    EXPECT_EQ(view_.copyWork[3], "recording ends at " + at);
+    EXPECT_GE(std::stoul(at), std::stoul(recordAt(view_.lines, "progress: 90")));
+    End();
+  }
+  {
+    Fresh();
+    CreateSources({"A|1|NULL|NULL|NULL|NULL", "C|abc|NULL|NULL|NULL|NULL"});
+    CreateDestinations();
+    auto& run = Start(MakePlan(kNotesFirst));
+    EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
+    const std::string box = recordAt(view_.lines, "progress: 10");  // the error box comes right after it
+    EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying ends at 2", "recording begins at " + box,
+                                     "recording ends at " + box}));
+    ASSERT_GT(view_.lines.size(), std::stoul(box));
+    EXPECT_TRUE(view_.lines[std::stoul(box)].starts_with("box error")) << view_.lines[std::stoul(box)];
+    End();
+  }
+  {
+    Fresh();
+    // The copy's second file cannot be written: the copy fails, and says so before the run's error box.
+    class SecondCopiedFileRefused : public store::FileSystem {
+     public:
+      std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+        return store::FileSystem::System().Open(path, mode);
+      }
+      std::unique_ptr<store::File> Create(const fs::path& path) override {
+        if (store::Utf8(path.parent_path().filename()).starts_with("before-") && ++created_ == 2) {
+          throw store::StoreError(store::StoreError::Kind::kIO, "cannot create '" + store::Utf8(path) + "': " +
+                                                                    std::strerror(ENOSPC));
+        }
+        return store::FileSystem::System().Create(path);
+      }
+
+     private:
+      int created_ = 0;
+    } files;
+    CreateSources();
+    CreateDestinations();
+    auto& run = Start(MakePlan(kThreeSteps), &files);
+    EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
+    EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying fails at 2"}))
+        << testing::PrintToString(view_.lines) << testing::PrintToString(view_.details);
+    ASSERT_EQ(view_.lines.size(), 3u);
+    EXPECT_TRUE(view_.lines[2].starts_with("box error")) << view_.lines[2];
+    End();
+  }
+}
+
 // The copy's manifest is written twice: when the copy is whole, and when the run has ended. A disk that
 // is full by then leaves every table converted and the copy whole, but without its record of how the run
 // left the files: the run completes, and its note says what that means for a restore.

@@ -12,6 +12,8 @@
 //   cuts:    "ToBOLH: 2" for a step that cut texts to fit
 //   details: what the command line prints under a message to say where
 //   paintedAt: for each KeepPainted call, how many window lines had been shown by then
+//   copyWork: the copy of the 6.xx files and the record at the run's end, with how many window lines had
+//             been shown by then: "copying begins at 2", "copying ends at 2", "recording fails at 9"
 
 #include <string>
 #include <string_view>
@@ -35,6 +37,7 @@ class RecordingView : public shell::View {
   std::vector<std::string> cuts;
   std::vector<std::string> details;
   std::vector<std::size_t> paintedAt;
+  std::vector<std::string> copyWork;
 
   std::string PathFromText() override { return pathFrom; }
   std::string PathToText() override { return pathTo; }
@@ -66,6 +69,8 @@ class RecordingView : public shell::View {
     (text.starts_with(kCopyNotice) ? copies : details).emplace_back(text);
   }
   void KeepPainted() override { paintedAt.push_back(lines.size()); }
+  void CopyBegins(const shell::CopyTally& tally) override { Work(tally, "begins"); }
+  void CopyEnded(const shell::CopyTally& tally, bool succeeded) override { Work(tally, succeeded ? "ends" : "fails"); }
 
  private:
   static std::string StepLine(const shell::StepReport& report) {
@@ -74,6 +79,11 @@ class RecordingView : public shell::View {
     line.append(": read ").append(std::to_string(report.recordsRead));
     line.append(", written ").append(std::to_string(report.recordsWritten));
     return line;
+  }
+  void Work(const shell::CopyTally& tally, std::string_view what) {
+    std::string line = tally.work == shell::CopyWork::kCopying ? "copying " : "recording ";
+    line.append(what).append(" at ").append(std::to_string(lines.size()));
+    copyWork.push_back(std::move(line));
   }
   void Add(std::string_view prefix, std::string_view text) {
     std::string line(prefix);

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "shell/qt/folder_field.h"
@@ -249,6 +251,79 @@ TEST_F(WindowRun, ARunRepaintsWhatTheWindowSystemAsksForButTakesNoInput) {
   EXPECT_EQ(status->text(), "All Files Converted");
   EXPECT_TRUE(window.isVisible());  // the queued click on Exit was dropped
   window.close();
+}
+
+// While the run copies the 6.xx files and records at its end how it left them, the status line says so and
+// Convert cannot be pressed; the words go when the work ends, whether the run completes or the copy fails,
+// and the focus is where it was.
+TEST_F(WindowRun, TheStatusLineSaysWhatTheCopyAndTheRecordDoUntilTheyEnd) {
+  struct Watch : QObject {
+    QLabel* status = nullptr;
+    QPushButton* convert = nullptr;
+    std::function<void()> whileCopying;
+    std::vector<std::pair<std::string, bool>> painted;  // the status text, and whether Convert could be pressed
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == status && event->type() == QEvent::Paint) {
+        painted.emplace_back(status->text().toStdString(), convert->isEnabled());
+        if (whileCopying && painted.back().first.starts_with("Copying")) whileCopying();
+      }
+      return false;
+    }
+    bool Shown(std::string_view words) const {
+      return std::any_of(painted.begin(), painted.end(), [&](const auto& p) { return p.first.starts_with(words); });
+    }
+    bool ConvertPressableWhile(std::string_view words) const {
+      return std::any_of(painted.begin(), painted.end(),
+                         [&](const auto& p) { return p.first.starts_with(words) && p.second; });
+    }
+  };
+  constexpr std::string_view kCopying = "Copying the 6.xx files before converting ...";
+  constexpr std::string_view kRecording = "Recording how the run left the 6.xx files ...";
+
+  for (const bool copyFails : {false, true}) {
+    SCOPED_TRACE(copyFails ? "the copy fails" : "the run completes");
+    for (const auto& folder : {from, to}) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    tiny::MakeTables(from, to, {"ann", "bob"});
+    BoxAnswerer answerer;
+    MainWindow window(tiny::kWithMessage, root / "ads.ini");
+    Open(window);
+    auto* status = Find<QLabel>(window, "TxtFileConverted");
+    auto* convert = Find<QPushButton>(window, "btnConvert");
+    Watch watch;
+    watch.status = status;
+    watch.convert = convert;
+    if (copyFails) {
+      // The copy's folder goes as the copy begins: its first file cannot be written.
+      watch.whileCopying = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(to)) {
+          if (entry.path().filename().string().starts_with("before-")) std::filesystem::remove_all(entry.path());
+        }
+      };
+    }
+    qApp->installEventFilter(&watch);
+    convert->click();
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_TRUE(watch.Shown(kCopying));
+    EXPECT_FALSE(watch.ConvertPressableWhile(kCopying));
+    if (copyFails) {
+      EXPECT_FALSE(watch.Shown(kRecording));
+      ASSERT_EQ(answerer.boxes.size(), 1u);
+      EXPECT_TRUE(answerer.boxes[0].starts_with("error")) << answerer.boxes[0];
+      EXPECT_EQ(status->text(), "");  // as before the run
+    } else {
+      EXPECT_TRUE(watch.Shown(std::string(kCopying) + " 100%")) << "how far";
+      EXPECT_TRUE(watch.Shown(kRecording));
+      EXPECT_FALSE(watch.ConvertPressableWhile(kRecording));
+      EXPECT_EQ(status->text(), "All Files Converted");
+    }
+    EXPECT_TRUE(convert->isEnabled());
+    EXPECT_EQ(window.focusWidget(), convert);
+    window.close();
+  }
 }
 
 }  // namespace

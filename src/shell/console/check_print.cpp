@@ -3,24 +3,12 @@
 #include <string>
 
 #include "shell/run/printable.h"
+#include "shell/size_text.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 
 namespace shell {
 namespace {
-
-std::string Size(std::uint64_t bytes) {
-  const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes);
-  int unit = 0;
-  while (value >= 1024 && unit < 4) {
-    value /= 1024;
-    ++unit;
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, units[unit]);
-  return text;
-}
 
 void PrintGroups(std::FILE* out, const std::vector<ValueGroup>& groups, bool refused) {
   for (const ValueGroup& g : groups) {
@@ -77,14 +65,22 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
                    static_cast<unsigned long long>(h.records), h.records == 1 ? "record" : "records");
     }
   }
+  if (!report.copies.empty()) {
+    std::fprintf(out, "Copies earlier runs made in the 6.xx folder (--restore puts one back):\n");
+    for (const CopyFound& copy : report.copies) {
+      std::fprintf(out, "  %s  (%s, made %s, %s, %s)\n", Printable(store::Utf8(copy.folder.filename())).c_str(),
+                   Printable(copy.program).c_str(), copy.made.c_str(), SizeText(copy.bytes).c_str(),
+                   Printable(CopyStateText(copy)).c_str());
+    }
+  }
   const SpaceEstimate& s = report.space;
   if (s.needed) {
-    std::fprintf(out, "Space: the run needs at most %s more at its fullest", Size(*s.needed).c_str());
+    std::fprintf(out, "Space: the run needs at most %s more at its fullest", SizeText(*s.needed).c_str());
   } else {
     std::fprintf(out, "Space: not worked out (a table could not be opened)");
   }
   if (s.available) {
-    std::fprintf(out, ", %s free in the destination folder\n", Size(*s.available).c_str());
+    std::fprintf(out, ", %s free in the destination folder\n", SizeText(*s.available).c_str());
   } else {
     std::fprintf(out, "; free space in the destination folder unknown\n");
   }

@@ -117,7 +117,7 @@ int RunOnTerminal(const plans::Plan& plan, const ProgramOptions& options, const 
     PrintVerifyReport(report, terminal.out);
     return report.Verified() ? kExitCompleted : kExitFailed;
   }
-  ConsoleView view(from, to, terminal.out, terminal.err, terminal.barOnErr);
+  ConsoleView view(from, to, terminal.out, terminal.err, terminal.barOnErr, terminal.outOnTerminal);
   RunOutcome outcome;
   bool closed;
   {

@@ -81,6 +81,7 @@ struct Terminal {
   bool barOnErr = false;  // draw a progress bar on `err` (only when it is a terminal)
   bool outClosed = false;  // `out` was closed when the program started (entry::StandardStreams)
   bool errClosed = false;
+  bool outOnTerminal = false;  // `out` is a terminal: someone watches, and is told what a pause is
 };
 
 // Everything but the window: help, version, usage errors, and the run on the terminal. Returns the exit

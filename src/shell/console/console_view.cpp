@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "shell/copy_words.h"
 #include "shell/run/printable.h"
 #include "shell/run/table_names.h"
 #include "store/system_path.h"
@@ -26,8 +27,10 @@ void PrintFolders(const RunFolder& from, const RunFolder& to, std::FILE* out) {
   std::fflush(out);
 }
 
-ConsoleView::ConsoleView(RunFolder from, RunFolder to, std::FILE* out, std::FILE* err, bool barOnErr)
-    : from_(std::move(from)), to_(std::move(to)), out_(out), err_(err), barOnErr_(barOnErr) {}
+ConsoleView::ConsoleView(RunFolder from, RunFolder to, std::FILE* out, std::FILE* err, bool barOnErr,
+                         bool outOnTerminal)
+    : from_(std::move(from)), to_(std::move(to)), out_(out), err_(err), barOnErr_(barOnErr),
+      outOnTerminal_(outOnTerminal) {}
 
 ConsoleView::~ConsoleView() { ClearBar(); }
 
@@ -130,6 +133,23 @@ void ConsoleView::Detail(std::string_view text) {
   ClearBar();
   std::fprintf(err_, "  %s\n", Printable(text, kShownMessageLength).c_str());
   std::fflush(err_);
+  DrawBar();
+}
+
+// Someone watching sees why the run pauses; a log or a script gets no lines it did not have before.
+void ConsoleView::CopyBegins(const CopyTally& tally) {
+  if (!outOnTerminal_) return;
+  ClearBar();
+  std::fprintf(out_, "%s\n", CopyBeginsLine(tally.work).c_str());
+  std::fflush(out_);
+  DrawBar();
+}
+
+void ConsoleView::CopyEnded(const CopyTally& tally, bool succeeded) {
+  if (!outOnTerminal_) return;
+  ClearBar();
+  std::fprintf(out_, "%s\n", CopyEndedLine(tally, succeeded).c_str());
+  std::fflush(out_);
   DrawBar();
 }
 

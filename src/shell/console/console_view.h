@@ -4,6 +4,8 @@
 //   stdout  the two folders and where each was named (PrintFolders, before the run changes anything);
 //           "[ 10%] BOLH File Converted" for every status text, with the progress value set after it;
 //           information boxes; notices; at the end a summary of every table the run touched, with totals
+//           only when stdout is a terminal: a line as the copy of the 6.xx files (and the record at the
+//           end) begins, and one with its size and time as it ends
 //   stderr  error boxes ("Error: <text>") with the lines that say where ("  <detail>"), and, only when stderr is a terminal, a progress bar redrawn in place
 
 #include <cstdio>
@@ -27,7 +29,7 @@ void PrintFolders(const RunFolder& from, const RunFolder& to, std::FILE* out);
 
 class ConsoleView : public View {
  public:
-  ConsoleView(RunFolder from, RunFolder to, std::FILE* out, std::FILE* err, bool barOnErr);
+  ConsoleView(RunFolder from, RunFolder to, std::FILE* out, std::FILE* err, bool barOnErr, bool outOnTerminal = false);
   ~ConsoleView() override;
 
   std::string PathFromText() override { return from_.path; }
@@ -42,6 +44,8 @@ class ConsoleView : public View {
   void StepStopped(const StepReport& report) override;
   void Notice(std::string_view text) override;
   void Detail(std::string_view text) override;
+  void CopyBegins(const CopyTally& tally) override;
+  void CopyEnded(const CopyTally& tally, bool succeeded) override;
 
   // Prints a status text still waiting for its progress value, clears the bar, then the summary table.
   void Finish();
@@ -65,6 +69,7 @@ class ConsoleView : public View {
   std::FILE* out_;
   std::FILE* err_;
   bool barOnErr_;
+  bool outOnTerminal_;
   bool barShown_ = false;
   bool barDrawn_ = false;
   int progress_ = 0;

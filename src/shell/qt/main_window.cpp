@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shell/copy_words.h"
 #include "shell/setting/ads_ini.h"
 #include "shell/window_form.h"
 #include "shell/qt/folder_field.h"
@@ -39,7 +40,8 @@ QString ButtonStyle() {
          QStringLiteral("QPushButton:focus { border: %1px solid %2; }"
                         "QPushButton:pressed { background-color: %3; }")
              .arg(QString::number(kButtonFocusBorderWidth), StyleColour(kButtonFocusBorder),
-                  StyleColour(kButtonPressedFace));
+                  StyleColour(kButtonPressedFace)) +
+         QStringLiteral("QPushButton:disabled { color: %1; border-color: %1; }").arg(StyleColour(kButtonDisabledText));
 }
 
 // Label texts are stored with "\r\n" line breaks.
@@ -283,6 +285,34 @@ void MainWindow::KeepPainted() {
   painting_ = true;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   painting_ = false;
+}
+
+void MainWindow::CopyBegins(const CopyTally& tally) {
+  statusBeforeCopy_ = status_->text();
+  focusBeforeCopy_ = focusWidget();
+  // Disabling the focused button hands the focus on; CopyEnded gives it back.
+  convert_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  CopyAdvanced(tally);
+}
+
+void MainWindow::CopyAdvanced(const CopyTally& tally) {
+  const QString text = ToQString(CopyStatusText(tally));
+  if (text != status_->text()) {
+    status_->setText(text);
+    status_->repaint();
+  }
+  KeepPainted();
+}
+
+void MainWindow::CopyEnded(const CopyTally&, bool) {
+  status_->setText(statusBeforeCopy_);
+  status_->repaint();
+  convert_->setEnabled(true);
+  if (focusBeforeCopy_ == convert_ && convert_->isVisible()) convert_->setFocus();
+  focusBeforeCopy_ = nullptr;
+  QApplication::restoreOverrideCursor();
+  KeepPainted();
 }
 
 void MainWindow::ShowMessage(MessageKind kind, std::string_view title, std::string_view text) {

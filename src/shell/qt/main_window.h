@@ -48,6 +48,11 @@ class MainWindow : public QWidget, public View {
   void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override;
   void MoveFocus(Focus focus) override;
   void HideConvertButton() override;
+  // The status line says what the copy and the record are doing, Convert cannot be pressed meanwhile, and
+  // both are as before once the work ends.
+  void CopyBegins(const CopyTally& tally) override;
+  void CopyAdvanced(const CopyTally& tally) override;
+  void CopyEnded(const CopyTally& tally, bool succeeded) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -67,6 +72,8 @@ class MainWindow : public QWidget, public View {
   WindowSetting setting_;
   bool running_ = false;
   bool painting_ = false;
+  QString statusBeforeCopy_;
+  QWidget* focusBeforeCopy_ = nullptr;
 
   FolderField* pathFrom_ = nullptr;
   FolderField* pathTo_ = nullptr;

@@ -75,6 +75,7 @@ class Checker {
     }
     if (!folders) return;
     if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
+    report_.copies = CopiesIn(files_, store::PathFromUtf8(to));
     // Every table would fail on its own; the one cause is said alone.
     if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_))) {
       report_.stops.push_back(std::move(*swapped));

@@ -24,7 +24,8 @@
 //   no new folder for the copy. What a change would meet is asked of the system (store::FileSystem), never
 //   tried: the check creates, renames and removes nothing in either folder.
 // Reported without being problems (the run completes): texts cut to fit their destination column, the
-// records the 6.xx tables hold now and the run replaces, and index files the run would move aside.
+// records the 6.xx tables hold now and the run replaces, index files the run would move aside, and the
+// copies earlier runs left in the 6.xx folder, with the room they take.
 
 #include <cstdint>
 #include <optional>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/run/copies.h"
 #include "store/table.h"
 
 namespace shell {
@@ -82,6 +84,7 @@ struct CheckReport {
   std::vector<std::string> indexFiles;  // paths the run would move aside (store::StaleIndexOf)
   std::vector<HeldRecords> replaced;
   SpaceEstimate space;
+  std::vector<CopyFound> copies;  // earlier runs' copies in the 6.xx folder
 
   std::uint64_t Problems() const;
   bool Ready() const { return Problems() == 0; }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "shell/run/assignments.h"
+#include "shell/run/copy_shown.h"
 #include "shell/run/run_detail.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
@@ -273,7 +274,9 @@ std::vector<std::string> Conversion::FlushDestinations() noexcept {
 std::optional<std::string> Conversion::FinishCopy(bool completed) noexcept {
   if (!copy_) return std::nullopt;
   try {
-    copy_->Finish(runFiles_, completed);
+    CopyShown shown(view_, CopyWork::kRecording);
+    copy_->Finish(runFiles_, completed, shown.Progress());
+    shown.Succeeded();
     copy_.reset();
     return std::nullopt;
   } catch (const std::exception& e) {

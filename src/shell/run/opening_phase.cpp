@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "shell/run/conversion.h"
+#include "shell/run/copy_shown.h"
 #include "shell/run/room.h"
 #include "shell/run/run_detail.h"
 #include "store/disk_names.h"
@@ -89,8 +90,12 @@ bool Conversion::OpeningPhaseFailed() {
     // Benchmark builds only: measures what the copy costs. Shipped programs always make it.
     if (std::getenv("UPGRADE_BENCH_NO_COPY") != nullptr) return false;
 #endif
-    copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
-                                std::time(nullptr), [this] { view_.KeepPainted(); }));
+    {
+      CopyShown shown(view_, CopyWork::kCopying);
+      copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
+                                  std::time(nullptr), shown.Progress()));
+      shown.Succeeded();
+    }
     MoveIndexFilesAside();
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
     return false;

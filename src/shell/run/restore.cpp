@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "shell/run/copies.h"
 #include "shell/run/printable.h"
 #include "shell/run/run_copy.h"
+#include "shell/size_text.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 
@@ -29,22 +31,10 @@ bool IsCopyFolder(store::FileSystem& files, const std::filesystem::path& folder)
 }
 
 std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesystem::path& folder) {
-  std::vector<std::string> names = files.ListFolder(folder);
-  std::sort(names.begin(), names.end());
   std::vector<std::string> lines;
-  for (const std::string& name : names) {
-    const std::optional<store::NameOnDisk> read = store::ReadName(name);
-    if (!read || read->kind != store::NameKind::kCopyFolder) continue;
-    const std::filesystem::path copy = folder / store::PathFromUtf8(name);
-    std::string state;
-    try {
-      const Manifest m = ReadManifest(files, copy);
-      state = m.program + ", made " + m.made + ", " +
-              (!m.copied ? "not whole" : !m.completed ? "the run did not record its end" : *m.completed ? "the run completed" : "the run failed");
-    } catch (const std::exception& e) {
-      state = std::string("cannot be restored: ") + e.what();
-    }
-    lines.push_back(Printable(store::Utf8(copy)) + "  (" + state + ")");
+  for (const CopyFound& copy : CopiesIn(files, folder)) {
+    lines.push_back(Printable(store::Utf8(copy.folder)) + "  (" + Printable(copy.program) + ", made " + copy.made +
+                    ", " + SizeText(copy.bytes) + ", " + Printable(CopyStateText(copy)) + ")");
   }
   return lines;
 }

@@ -29,7 +29,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
 // server's share or of the long form ("\\?\C:\...") into one on Windows.
 std::filesystem::path FolderNamed(std::filesystem::path given);
 
-// The copies in a 6.xx folder, one line each: folder, program, time made, whether the run completed.
+// The copies in a 6.xx folder, one line each: folder, program, time made, size, whether the run completed
+// (or that the copy is incomplete and may be deleted).
 std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesystem::path& folder);
 
 // Whether `folder` holds a copy's manifest (otherwise it may be the 6.xx folder that holds copies).

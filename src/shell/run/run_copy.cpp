@@ -51,15 +51,29 @@ std::string Stamp(std::time_t now, const char* format) {
   return text;
 }
 
+// The bytes of the files as they are now; one missing or unreadable counts nothing here (it fails, if it
+// must, where it is read).
+std::uint64_t BytesOf(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
+  std::uint64_t total = 0;
+  for (const RunFile& f : runFiles) {
+    try {
+      total += WithFile(files, f, [](store::File& file) { return file.Size(); });
+    } catch (const store::StoreError&) {
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces) {
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file,
+                     const std::function<void(std::uint64_t)>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
     digest::Sha256 hash;
     ManifestEntry e{Name(file.path), 0, {}};
     e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
       hash.Update(piece);
-      if (betweenPieces) betweenPieces();
+      if (betweenPieces) betweenPieces(piece.size());
     });
     e.sha256 = hash.FinishHex();
     return e;
@@ -155,8 +169,7 @@ void RemoveCopy(store::FileSystem& files, const std::filesystem::path& copy) {
 void RunCopy::Discard() { RemoveCopy(*files_, folder_); }
 
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
-                      const std::vector<RunFile>& runFiles, std::time_t now,
-                      std::function<void()> betweenPieces) {
+                      const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress) {
   const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
@@ -174,6 +187,9 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     Manifest manifest;
     manifest.program = std::string(program);
     manifest.made = Stamp(now, "%Y-%m-%d %H:%M:%S");
+    const std::uint64_t total = BytesOf(files, runFiles);
+    std::uint64_t done = 0;
+    if (progress) progress(done, total);
     for (const RunFile& f : runFiles) {
       if (!f.exists) {
         manifest.created.push_back(Name(f.path));
@@ -186,7 +202,8 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         return ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
           hash.Update(piece);
           out->WriteAt(at, piece);
-          if (betweenPieces) betweenPieces();
+          done += piece.size();
+          if (progress) progress(done, std::max(done, total));
         });
       });
       out->Sync();
@@ -197,7 +214,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     files.SyncFolder(copy);
     WriteManifest(files, copy, manifest);
     files.SyncFolder(folder);
-    return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces));
+    return RunCopy(files, copy, std::move(manifest));
   } catch (const std::exception& e) {
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
@@ -208,12 +225,18 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
   }
 }
 
-void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
+void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed, const CopyProgress& progress) {
   manifest_.left.clear();
+  const std::uint64_t total = BytesOf(*files_, runFiles);
+  std::uint64_t done = 0;
+  if (progress) progress(done, total);
   for (const RunFile& f : runFiles) {
     std::string digest = "-";  // gone: an index file the run moved aside
     try {
-      digest = Digest(*files_, f, betweenPieces_).sha256;
+      digest = Digest(*files_, f, [&](std::uint64_t piece) {
+                 done += piece;
+                 if (progress) progress(done, std::max(done, total));
+               }).sha256;
     } catch (const store::StoreError& e) {
       if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
     }

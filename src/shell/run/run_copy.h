@@ -38,37 +38,36 @@ struct RunFile {
 // Reads `from` whole, a piece at a time, handing each piece and its offset to `sink`; gives the size.
 std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink);
 
+// Told after each piece the copy or its record handles: the bytes handled so far, of how many in all.
+using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Reads a whole file through `file` (or by path when null), feeding its digest; gives size and digest.
-// `betweenPieces`, when given, is called after each piece read.
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces = {});
+// `betweenPieces`, when given, is called after each piece read, with the piece's size.
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file,
+                     const std::function<void(std::uint64_t)>& betweenPieces = {});
 
 class RunCopy {
  public:
   // Copies `files` into a new folder inside `folder`. Throws std::runtime_error when the copy cannot be
-  // made; what was begun of it is removed, and nothing else has changed. `betweenPieces` is called after
-  // each piece of a file copied here or read by Finish: a window keeps itself painted through a large copy.
+  // made; what was begun of it is removed, and nothing else has changed. `progress` is told before the
+  // first piece and after each piece copied: a window shows how far and keeps itself painted.
   static RunCopy Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
-                      const std::vector<RunFile>& runFiles, std::time_t now,
-                      std::function<void()> betweenPieces = {});
+                      const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress = {});
 
-  // Records how the run left each file, and whether it completed. Throws on a failure to write.
-  void Finish(const std::vector<RunFile>& runFiles, bool completed);
+  // Records how the run left each file, and whether it completed, telling `progress` as Make does. Throws
+  // on a failure to write.
+  void Finish(const std::vector<RunFile>& runFiles, bool completed, const CopyProgress& progress = {});
   // Takes the copy away again, for a run that stopped before its first change. Throws on a failure.
   void Discard();
 
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
-  RunCopy(store::FileSystem& files, std::filesystem::path folder, Manifest manifest,
-          std::function<void()> betweenPieces)
-      : files_(&files),
-        folder_(std::move(folder)),
-        manifest_(std::move(manifest)),
-        betweenPieces_(std::move(betweenPieces)) {}
+  RunCopy(store::FileSystem& files, std::filesystem::path folder, Manifest manifest)
+      : files_(&files), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
   store::FileSystem* files_;
   std::filesystem::path folder_;
   Manifest manifest_;
-  std::function<void()> betweenPieces_;
 };
 
 // The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy

@@ -11,6 +11,19 @@ namespace shell {
 enum class Focus { kPathFrom, kPathTo, kExitButton };
 enum class MessageKind { kError, kInformation };
 
+// The run's own work around its steps: the copy of the 6.xx files made before the first change, and the
+// record of how the run left them, written at its end. Neither is a step: the bar keeps the value the last
+// step gave it, and the status line gets its step's text back when the work is over.
+enum class CopyWork { kCopying, kRecording };
+
+// How far that work is: bytes handled of all it has to handle (0 of 0 until it knows), and for how long.
+struct CopyTally {
+  CopyWork work = CopyWork::kCopying;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  double seconds = 0;
+};
+
 // What one table step did, for summaries.
 struct StepReport {
   std::string_view source;       // component names
@@ -48,6 +61,12 @@ class View {
   // Called now and then inside a long step: a window repaints what another window uncovered meanwhile.
   // It must take no user input and must not call back into the run.
   virtual void KeepPainted() {}
+  // The copy or the record begins, goes on (after each piece: like KeepPainted, it takes no user input and
+  // must not call back into the run), and ends, whether it succeeded or not. Every CopyBegins is followed
+  // by one CopyEnded before anything else the run shows.
+  virtual void CopyBegins(const CopyTally&) {}
+  virtual void CopyAdvanced(const CopyTally&) { KeepPainted(); }
+  virtual void CopyEnded(const CopyTally&, bool /*succeeded*/) {}
 };
 
 }  // namespace shell

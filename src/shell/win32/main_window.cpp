@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "shell/copy_words.h"
 #include "shell/setting/ads_ini.h"
 #include "shell/win32/folder_picker.h"
 #include "shell/win32/wide_text.h"
@@ -305,11 +306,18 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND focus = ::GetFocus();
         if (focus != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
       } else {
-        HWND target = lastFocus_ != nullptr && ::IsWindowVisible(lastFocus_) ? lastFocus_ : Child(kInitialFocus);
-        if (!::IsWindowVisible(target)) target = Child(Control::kExit);
+        auto takes = [](HWND control) { return ::IsWindowVisible(control) && ::IsWindowEnabled(control); };
+        HWND target = lastFocus_ != nullptr && takes(lastFocus_) ? lastFocus_ : Child(kInitialFocus);
+        if (!takes(target)) target = Child(Control::kExit);
         ::SetFocus(target);
       }
       return 0;
+    case WM_SETCURSOR:
+      if (copying_ && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      return ::DefWindowProcW(window_, message, wParam, lParam);
     case WM_CLOSE:  // the close box, Alt+F4, and Exit
       Close();
       return 0;
@@ -370,6 +378,7 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
   RECT rect = item.rcItem;
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
   const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   const int border = focused ? Scale(look::kButtonFocusBorderWidth) : std::max(1, Scale(look::kButtonBorderWidth));
   HBRUSH edge = ::CreateSolidBrush(Rgb(focused ? look::kButtonFocusBorder : look::kButtonBorder));
   ::FillRect(dc, &rect, edge);
@@ -381,7 +390,7 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
 
   const std::wstring text = Wide(WindowText(item.hwndItem));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, Rgb(look::kButtonText));
+  ::SetTextColor(dc, Rgb(disabled ? look::kButtonDisabledText : look::kButtonText));
   HGDIOBJ oldFont = ::SelectObject(dc, font_);
   if (pressed) ::OffsetRect(&rect, 1, 1);
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -457,10 +466,20 @@ void MainWindow::SetProgress(int value) {
 }
 
 void MainWindow::KeepPainted() {
-  // The run holds the thread, so only paint requests are taken from the queue: parts of the window that
-  // another window uncovered are drawn again, while the user's input waits and is dropped at the end.
+  // The run holds the thread, so the queue is emptied here: parts of the window that another window
+  // uncovered are drawn again, a click on the window brings it to the front (the system activates it as the
+  // click is taken from the queue), its frame still moves and minimizes it, and the system sees a window
+  // that answers. Keys and clicks meant for the window's controls are dropped, never replayed.
   MSG message;
-  for (int i = 0; i < 64 && ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+  for (int i = 0; i < 256 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+    const UINT m = message.message;
+    if (m == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    const bool keys = m >= WM_KEYFIRST && m <= WM_KEYLAST;
+    const bool clicks = m >= WM_MOUSEFIRST && m <= WM_MOUSELAST;
+    if (keys || clicks) continue;
     ::DispatchMessageW(&message);
   }
 }
@@ -473,6 +492,42 @@ void MainWindow::DropQueuedInput() {
   }
   while (::PeekMessageW(&message, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
   }
+}
+
+void MainWindow::CopyBegins(const CopyTally& tally) {
+  statusBeforeCopy_ = status_;
+  focusBeforeCopy_ = ::GetFocus();
+  copying_ = true;
+  ::EnableWindow(Child(Control::kConvert), FALSE);
+  CopyAdvanced(tally);
+}
+
+void MainWindow::CopyAdvanced(const CopyTally& tally) {
+  std::wstring text = Wide(CopyStatusText(tally));
+  if (text != status_) {
+    status_ = std::move(text);
+    ::InvalidateRect(window_, &statusRect_, FALSE);
+  }
+  KeepPainted();
+}
+
+void MainWindow::CopyEnded(const CopyTally&, bool) {
+  status_ = statusBeforeCopy_;
+  ::InvalidateRect(window_, &statusRect_, FALSE);
+  copying_ = false;
+  HWND convert = Child(Control::kConvert);
+  ::EnableWindow(convert, TRUE);
+  // Disabling the focused button took the focus from it; it gets it back, or gets it when the window is
+  // active again.
+  if (focusBeforeCopy_ == convert && ::IsWindowVisible(convert)) {
+    if (::GetActiveWindow() == window_) {
+      ::SetFocus(convert);
+    } else {
+      lastFocus_ = convert;
+    }
+  }
+  focusBeforeCopy_ = nullptr;
+  KeepPainted();
 }
 
 void MainWindow::ShowMessage(MessageKind kind, std::string_view title, std::string_view text) {

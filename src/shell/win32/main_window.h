@@ -52,6 +52,11 @@ class MainWindow : public View {
   void ShowMessage(MessageKind kind, std::string_view title, std::string_view text) override;
   void MoveFocus(Focus focus) override;
   void HideConvertButton() override;
+  // The status line says what the copy and the record are doing, Convert cannot be pressed meanwhile, and
+  // both are as before once the work ends.
+  void CopyBegins(const CopyTally& tally) override;
+  void CopyAdvanced(const CopyTally& tally) override;
+  void CopyEnded(const CopyTally& tally, bool succeeded) override;
 
  private:
   struct Label {
@@ -74,7 +79,8 @@ class MainWindow : public View {
   void Close();
   // Writes the setting once; with report, a failure is shown by the standard error report.
   void SaveSetting(bool report);
-  // Dispatches only paint requests, so the window repaints while a run holds the thread.
+  // Lets the window system's requests through while a run holds the thread (painting, activation, moving
+  // the window); the user's input to the window is dropped.
   void KeepPainted() override;
   void DropQueuedInput();
   HWND Child(Control control) const { return controls_[static_cast<std::size_t>(control)]; }
@@ -83,6 +89,9 @@ class MainWindow : public View {
   const plans::Plan& plan_;
   WindowSetting setting_;
   bool running_ = false;
+  bool copying_ = false;
+  std::wstring statusBeforeCopy_;
+  HWND focusBeforeCopy_ = nullptr;
 
   HWND window_ = nullptr;
   std::array<HWND, kTabOrder.size()> controls_{};
