@@ -80,8 +80,12 @@ bool Conversion::OpeningPhaseFailed() {
     if (std::getenv("UPGRADE_BENCH_NO_COPY") != nullptr) return false;
 #endif
     copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
-                                std::time(nullptr), [this] { view_.KeepPainted(); }));
+                                std::time(nullptr), [this] { view_.KeepPainted(); },
+                                [this](store::File& file) { return written_.DigestOf(file); }));
+    copyFinished_ = false;
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
+    // The first step's files, marked as in the run's hands before its first write.
+    if (!plan_.steps.empty()) RecordStep(nullptr, &plan_.steps.front());
     return false;
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "digest/block_digest.h"
 #include "digest/sha256.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
@@ -53,15 +54,25 @@ std::string Stamp(std::time_t now, const char* format) {
 
 }  // namespace
 
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file, const std::function<void()>& betweenPieces) {
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file, DigestKind kind,
+                     const std::function<void()>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
-    digest::Sha256 hash;
     ManifestEntry e{Name(file.path), 0, {}};
-    e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
-      hash.Update(piece);
-      if (betweenPieces) betweenPieces();
-    });
-    e.sha256 = hash.FinishHex();
+    if (kind == DigestKind::kSha256) {
+      digest::Sha256 hash;
+      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
+        hash.Update(piece);
+        if (betweenPieces) betweenPieces();
+      });
+      e.digest = hash.FinishHex();
+    } else {
+      digest::BlockDigest hash;
+      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
+        hash.Wrote(at, piece);
+        if (betweenPieces) betweenPieces();
+      });
+      e.digest = hash.Hex();
+    }
     return e;
   });
 }
@@ -79,7 +90,13 @@ std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
     copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
   }
   // The manifest twice, while the run's end replaces the copy's.
-  const std::uint64_t manifest = units(ManifestBytesAtMost(plan.program, names));
+  std::size_t stepsPerFile = 0;  // the most steps that write one destination
+  for (const plans::Step& step : plan.steps) {
+    stepsPerFile = std::max<std::size_t>(stepsPerFile, std::count_if(plan.steps.begin(), plan.steps.end(), [&](const plans::Step& s) {
+                                            return s.destination == step.destination;
+                                          }));
+  }
+  const std::uint64_t manifest = units(ManifestBytesAtMost(plan.program, names, std::max<std::size_t>(stepsPerFile, 1)));
   return copy + 2 * manifest + RoomNeeded(plan, tableOf, unit, counting);
 }
 
@@ -90,13 +107,13 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     if (std::find(seen.begin(), seen.end(), step.destination) != seen.end()) continue;
     seen.push_back(step.destination);
     const AdsTable& table = tableOf(*step.destination);
-    for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true});
+    for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true, step.destination});
     for (const std::filesystem::path& index : table.IndexFiles()) {
-      runFiles.push_back({index, nullptr, true});
+      runFiles.push_back({index, nullptr, true, step.destination});
       const std::filesystem::path stale = store::StaleIndexOf(index);
       const std::vector<std::string> names = files.ListFolder(stale.parent_path());
       const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
-      runFiles.push_back({stale, nullptr, exists});
+      runFiles.push_back({stale, nullptr, exists, step.destination});
     }
   }
   return runFiles;
@@ -120,7 +137,7 @@ std::string RunCopyAsDestinationNote(const std::string& folder) {
 
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now,
-                      std::function<void()> betweenPieces) {
+                      std::function<void()> betweenPieces, WrittenDigest written) {
   const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
@@ -144,24 +161,25 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         continue;
       }
       const auto out = files.Create(copy / f.path.filename());
-      digest::Sha256 hash;
+      digest::BlockDigest hash;
       ManifestEntry e{Name(f.path), 0, {}};
       e.size = WithFile(files, f, [&](store::File& from) {
         return ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
-          hash.Update(piece);
+          hash.Wrote(at, piece);
           out->WriteAt(at, piece);
           if (betweenPieces) betweenPieces();
         });
       });
       out->Sync();
-      e.sha256 = hash.FinishHex();
+      out->Close();
+      e.digest = hash.Hex();
       manifest.files.push_back(std::move(e));
     }
     manifest.copied = true;
     files.SyncFolder(copy);
     WriteManifest(files, copy, manifest);
     files.SyncFolder(folder);
-    return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces));
+    return RunCopy(files, copy, std::move(manifest), std::move(betweenPieces), std::move(written));
   } catch (const std::exception& e) {
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
@@ -173,18 +191,45 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
   }
 }
 
+std::string RunCopy::DigestNow(const RunFile& f) {
+  if (f.held != nullptr && written_) {
+    if (auto digest = written_(*f.held)) return *digest;
+  }
+  try {
+    return Digest(*files_, f, DigestKind::kBlock, betweenPieces_).digest;
+  } catch (const store::StoreError& e) {
+    if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
+    return std::string(kAbsentDigest);  // gone: an index file the run moved aside
+  }
+}
+
+void RunCopy::AddLeft(const RunFile& f) { manifest_.left.emplace_back(Name(f.path), DigestNow(f)); }
+
+void RunCopy::Record(std::span<const RunFile> left, std::span<const RunFile> next) {
+  for (const RunFile& f : left) AddLeft(f);
+  for (const RunFile& f : next) manifest_.left.emplace_back(Name(f.path), std::string(Manifest::kWriting));
+  WriteManifest(*files_, folder_, manifest_);
+}
+
 void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed) {
-  manifest_.left.clear();
+  // A file still marked as being written is taken as the run left it; one never reached is as copied.
+  const auto at = manifest_.LeftAtEnd();
   for (const RunFile& f : runFiles) {
-    std::string digest = "-";  // gone: an index file the run moved aside
-    try {
-      digest = Digest(*files_, f, betweenPieces_).sha256;
-    } catch (const store::StoreError& e) {
-      if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
-    }
-    manifest_.left.emplace_back(Name(f.path), digest);
+    const auto it = at.find(Name(f.path));
+    if (it != at.end() && !it->second) AddLeft(f);
   }
   manifest_.completed = completed;
+  WriteManifest(*files_, folder_, manifest_);
+}
+
+void RunCopy::CloseFailed(const std::vector<RunFile>& runFiles) {
+  const auto at = manifest_.LeftAtEnd();
+  for (RunFile f : runFiles) {
+    if (!at.contains(Name(f.path))) continue;  // never reached: as copied
+    f.held = nullptr;
+    AddLeft(f);
+  }
+  manifest_.closeFailed = true;
   WriteManifest(*files_, folder_, manifest_);
 }
 
