@@ -158,8 +158,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
                                ? "The run that made this copy did not record how it left the files (it was stopped, "
                                  "or its last write to the copy failed)."
                                : "These 6.xx files changed after the run that made the copy: " + list + ".");
-    result.lines.push_back("Restoring would put back the copy's " + list +
-                           " and lose what they hold now. Give --force to restore the copy all the same.");
+    result.lines.push_back("Restoring would put back what the copy holds of them and discard what they hold now, work "
+                           "done in 6.xx since the run. Give --force to restore the copy all the same.");
     result.lines.push_back("Nothing was restored.");
     return result;
   }
