@@ -90,7 +90,10 @@ RunOutcome Conversion::Convert() {
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
   for (const std::string& detail : details_) view_.Detail(detail);
   details_.clear();
-  if (!copyFolder.empty()) view_.Detail("the 6.xx files as they were before this run are in " + copyFolder);
+  if (!copyFolder.empty()) {
+    view_.Detail("the 6.xx files as they were before this run are in " + copyFolder + ": --restore " + copyFolder +
+                 " puts them back, without --force as long as nothing changes them since this run");
+  }
   return RunOutcome::kFailed;
 }
 
