@@ -85,20 +85,23 @@ RunOutcome Conversion::Convert() {
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
   }
-  const std::string copyFolder = copy_ ? store::Utf8(copy_->folder()) : std::string();
+  const bool copyOfThisRun = copy_ && copyMadeThisRun_;
+  const std::string copyFolder = copyOfThisRun ? store::Utf8(copy_->folder()) : std::string();
   if (auto failure = FinishCopy(false)) message += "\n" + WithFullStop(*failure);
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
   for (const std::string& detail : details_) view_.Detail(detail);
   details_.clear();
   if (!copyFolder.empty()) {
     view_.Detail("the 6.xx files as they were before this run are in " + copyFolder + ": --restore " + copyFolder +
-                 " puts them back, without --force as long as nothing changes them since this run");
+                 (copyBroken_ ? " --force puts them back (the copy could not record how this run left them)"
+                              : " puts them back, without --force as long as nothing changes them since this run"));
   }
   return RunOutcome::kFailed;
 }
 
 RunOutcome Conversion::Run() {
   details_.clear();
+  copyMadeThisRun_ = false;
   // No guard here: a refusal (an empty folder text, a connection still connected from an earlier run)
   // ends the run through the standard error report.
   from_.SetConnectPath(view_.PathFromText());
@@ -285,9 +288,8 @@ std::optional<std::string> Conversion::FinishCopy(bool completed) noexcept {
     copy_->Finish(runFiles_, completed);
     return std::nullopt;
   } catch (const std::exception& e) {
-    const std::string where = store::Utf8(copy_->folder());
-    copy_.reset();
-    return "The copy in " + where + " could not record how the run left the files: " + e.what();
+    copyBroken_ = true;
+    return "The copy in " + store::Utf8(copy_->folder()) + " could not record how the run left the files: " + e.what();
   }
 }
 
@@ -306,8 +308,8 @@ void Conversion::RecordStep(const plans::Step* done, const plans::Step* next) no
     copy_->Record(RunFilesOfStep(done), RunFilesOfStep(next));
   } catch (const std::exception& e) {
     const std::string where = store::Utf8(copy_->folder());
-    copy_.reset();
     copyFinished_ = true;
+    copyBroken_ = true;
     view_.Notice(WithFullStop("The copy in " + where + " could not record how the run left the files: " + e.what()) +
                  " The copy is whole, but cannot tell work done in 6.xx since this run: restoring it needs --force");
   }
@@ -333,7 +335,7 @@ bool Conversion::Close() {
   to_.Disconnect();
   if (failures.empty()) return true;
   // The files may no longer be as the copy recorded them: it records them again, as they are now.
-  if (copy_) {
+  if (copy_ && !copyBroken_) {
     const std::string where = store::Utf8(copy_->folder());
     try {
       copy_->CloseFailed(runFiles_);

@@ -103,6 +103,8 @@ class Conversion {
   std::vector<RunFile> runFiles_;     // the 6.xx files this run may change
   std::optional<RunCopy> copy_;       // made before the first change, kept to the program's end
   bool copyFinished_ = true;          // its run's end recorded (or the record given up)
+  bool copyBroken_ = false;           // a record failed: the copy is whole, but restoring it needs --force
+  bool copyMadeThisRun_ = false;
   // The step being executed, for the summary of a run that fails in it (View::StepStopped).
   struct StepUnderWay {
     const plans::Step* step = nullptr;

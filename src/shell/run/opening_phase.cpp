@@ -83,6 +83,8 @@ bool Conversion::OpeningPhaseFailed() {
                                 std::time(nullptr), [this] { view_.KeepPainted(); },
                                 [this](store::File& file) { return written_.DigestOf(file); }));
     copyFinished_ = false;
+    copyBroken_ = false;
+    copyMadeThisRun_ = true;
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
     // The first step's files, marked as in the run's hands before its first write.
     if (!plan_.steps.empty()) RecordStep(nullptr, &plan_.steps.front());
