@@ -20,7 +20,7 @@ Hash Canonical(XXH128_hash_t hash) {
   return out;
 }
 
-Hash OfBytes(std::span<const std::byte> data) { return Canonical(XXH3_128bits(data.data(), data.size())); }
+Hash OfBytes(std::span<const std::byte> data) { return Canonical(xxh::Of(data.data(), data.size())); }
 
 constexpr std::byte kZeros[4096] = {};
 
@@ -53,7 +53,7 @@ void BlockDigest::Feed(std::span<const std::byte> data) {
   while (!data.empty()) {
     const std::size_t room = kBlock - static_cast<std::size_t>(frontier_ % kBlock);
     const std::size_t take = std::min(room, data.size());
-    if (!currentDirty_) XXH3_128bits_update(state_->xxh, data.data(), take);
+    if (!currentDirty_) xxh::Update(state_->xxh, data.data(), take);
     frontier_ += take;
     data = data.subspan(take);
     if (take == room) EndBlock();
@@ -153,7 +153,7 @@ std::string BlockDigest::Hex(std::uint64_t size, const ReadBack& read) {
         dirty_[i] = 0;
       } else if (i == done_.size() && frontier_ == end) {
         XXH3_128bits_reset(state_->xxh);
-        XXH3_128bits_update(state_->xxh, buffer.data(), buffer.size());
+        xxh::Update(state_->xxh, buffer.data(), buffer.size());
         currentDirty_ = false;
       }
     }
