@@ -1,5 +1,6 @@
 // A conversion that does not end normally must still leave every destination table openable, holding a
-// leading part of what a full run would have stored, and must never touch the source folder.
+// leading part of what a full run would have stored, and must never touch the source folder; and its copy
+// of the 6.xx files, once whole, puts them back without --force, since nothing changed them after the run.
 //
 // Each case forks a child that runs upgrade5x's plan over a generated 5.xx folder, and ends it from
 // outside: SIGKILL at several moments of the run, or a file size limit (RLIMIT_FSIZE) that makes the
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +28,8 @@
 #include "recording_view.h"
 #include "shell/run/conversion.h"
 #include "store/forwarding_file_system.h"
+#include "shell/run/restore.h"
+#include "store/disk_names.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -126,6 +130,27 @@ class InterruptedRun : public ::testing::Test {
     EXPECT_EQ(FolderBytes(root_ / "src"), *source_) << "the source folder changed";
   }
 
+  // The copy the run made, when it got as far as finishing it: restored without --force, it gives back
+  // the blank folder byte for byte.
+  static void ExpectRestoredWithoutForce(const fs::path& dir, bool copyRequired) {
+    std::optional<fs::path> copy;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const auto name = store::ReadName(entry.path().filename().string());
+      if (name && name->kind == store::NameKind::kCopyFolder) copy = entry.path();
+    }
+    if (!copy || !fs::exists(*copy / store::kManifestName)) {
+      EXPECT_FALSE(copyRequired) << "no whole copy";
+      return;
+    }
+    const shell::RestoreResult result = shell::RestoreCopy(store::FileSystem::System(), *copy, /*force=*/false);
+    std::string said;
+    for (const std::string& line : result.lines) said += line + "\n";
+    ASSERT_TRUE(result.restored) << said;
+    std::map<std::string, std::string> now = FolderBytes(dir);
+    now.erase(copy->filename().string());
+    EXPECT_EQ(now, FolderBytes(root_ / "blank")) << said;
+  }
+
   static fs::path root_;
   static std::chrono::steady_clock::duration runTime_;
   static std::map<std::string, std::vector<std::string>>* full_;
@@ -154,6 +179,7 @@ TEST_F(InterruptedRun, KilledAtAnyMomentLeavesOpenableTablesHoldingLeadingRecord
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (WIFSIGNALED(status)) ++killedMidRun;
     ExpectLeadingPartsOfTheFullRun(dir);
+    ExpectRestoredWithoutForce(dir, /*copyRequired=*/false);
   }
   EXPECT_GT(killedMidRun, 0) << "every run ended before it was killed: nothing was interrupted";
 }
@@ -207,6 +233,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
     if (file == "BOLH.ADT") break;
     EXPECT_EQ(tables.at(file), full_->at(file)) << file << " was reported converted but is not whole";
   }
+  ExpectRestoredWithoutForce(dir, /*copyRequired=*/true);
 }
 
 // Each status text is shown only once its table is on disk: a process killed right after a step's text
@@ -253,6 +280,7 @@ TEST_F(InterruptedRun, KilledRightAfterAStepIsShownLeavesItsTablesWhole) {
       EXPECT_EQ(tables.at(file), full_->at(file)) << file;
     }
     ExpectLeadingPartsOfTheFullRun(dir);
+    ExpectRestoredWithoutForce(dir, /*copyRequired=*/true);
   }
 }
 

@@ -150,6 +150,20 @@ Lines Concat(Lines a, const Lines& b) {
   return a;
 }
 
+// The copy a run made, from the notice that names it.
+fs::path CopyFolder(const runtest::RecordingView& view) {
+  const std::string marker = "copied to ";
+  for (const std::string& line : view.copies) {
+    if (const auto at = line.find(marker); at != std::string::npos) return fs::path(line.substr(at + marker.size()));
+  }
+  return {};
+}
+
+// The line the error box of a failed close ends with once the copy has recorded it.
+std::string CloseRecorded(const runtest::RecordingView& view) {
+  return "\nThe copy in " + CopyFolder(view).string() + " records this failure and the 6.xx files as it left them.";
+}
+
 // The real file system, except that flushing one file to the device fails once `armed`: the fault of a
 // disk that accepted the writes into its cache and then could not store them. With `atClose`, closing
 // that file fails instead, as a file system that reports a failed write only then does.
@@ -339,8 +353,8 @@ TEST_F(RunTest, LongRecordCopyLetsTheViewRepaintWithinTheStep) {
   EXPECT_EQ(ReadRows(to_ / "ORDERS.ADT").size(), 2 * every + 1);
 }
 
-// The copy before the first change, and its last record of the files after the run, read whole tables
-// that may be large: the window repaints between their pieces too.
+// The copy before the first change reads whole tables that may be large: the window repaints between their
+// pieces. (The record of how the run left them reads back only what the run rewrote in place.)
 TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
   CreateSources({"AB|1|2.5|2020-02-29|True|NULL"});
   CreateDestinations();
@@ -353,9 +367,6 @@ TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
   const auto paintsBeforeSteps = std::count_if(view_.paintedAt.begin(), view_.paintedAt.end(),
                                                [&](std::size_t at) { return at <= shownBeforeSteps; });
   EXPECT_GE(paintsBeforeSteps, 3) << "one at least for each of the three destination tables copied";
-  const auto paintsAfterCompletion = std::count_if(view_.paintedAt.begin(), view_.paintedAt.end(),
-                                                   [&](std::size_t at) { return at == view_.lines.size(); });
-  EXPECT_GE(paintsAfterCompletion, 3) << "the copy's record of how the run left each table";
   End();
 }
 
@@ -397,11 +408,9 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
   {
     Fresh();
     // The copy's second file cannot be written: the copy fails, and says so before the run's error box.
-    class SecondCopiedFileRefused : public store::FileSystem {
+    class SecondCopiedFileRefused : public store::ForwardingFileSystem {
      public:
-      std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
-        return store::FileSystem::System().Open(path, mode);
-      }
+      SecondCopiedFileRefused() : ForwardingFileSystem(store::FileSystem::System()) {}
       std::unique_ptr<store::File> Create(const fs::path& path) override {
         if (store::Utf8(path.parent_path().filename()).starts_with("before-") && ++created_ == 2) {
           throw store::StoreError(store::StoreError::Kind::kIO, "cannot create '" + store::Utf8(path) + "': " +
@@ -428,6 +437,9 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
 // The copy's manifest is written twice: when the copy is whole, and when the run has ended. A disk that
 // is full by then leaves every table converted and the copy whole, but without its record of how the run
 // left the files: the run completes, and its note says what that means for a restore.
+// The copy's manifest is written when the copy is whole, then again as the steps go. A disk that is full by
+// then leaves every table converted and the copy whole, but without its record of how the run left the
+// files: the run completes, and its note says what that means for a restore.
 TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
   class SecondManifestRefused : public store::ForwardingFileSystem {
    public:
@@ -453,6 +465,56 @@ TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
   EXPECT_NE(view_.notices[0].find("could not record how the run left the files"), std::string::npos) << view_.notices[0];
   EXPECT_TRUE(view_.notices[0].ends_with("restoring it needs --force")) << view_.notices[0];
   End();
+}
+
+// The run is completed once its end is on the device: the completion's words, the closing message and the
+// focus on Exit come only after the copy records it, so a user who closes the program at once loses nothing.
+TEST_F(RunTest, TheCompletionComesOnlyAfterTheCopyRecordsIt) {
+  // Writes down, beside each completion call, how far the copy's manifest on disk has got.
+  class RecordAwareView : public runtest::RecordingView {
+   public:
+    void SetStatusText(std::string_view text) override {
+      RecordingView::SetStatusText(text);
+      lines.back() += Recorded();
+    }
+    void MoveFocus(shell::Focus focus) override {
+      RecordingView::MoveFocus(focus);
+      lines.back() += Recorded();
+    }
+    void ShowMessage(shell::MessageKind kind, std::string_view title, std::string_view text) override {
+      RecordingView::ShowMessage(kind, title, text);
+      lines.back() += Recorded();
+    }
+
+   private:
+    std::string Recorded() const {
+      const fs::path copy = CopyFolder(*this);
+      if (copy.empty()) return "";
+      const std::string manifest = FileBytes(copy / store::PathFromUtf8(store::kManifestName));
+      return manifest.ends_with("completed yes\n") ? " [recorded]" : "";
+    }
+  };
+  for (const Completion completion : {Completion::kWithoutMessage, Completion::kWithMessage}) {
+    Fresh();
+    CreateSources();
+    CreateDestinations();
+    RecordAwareView view;
+    view.pathFrom = from_.string();
+    view.pathTo = to_.string();
+    const Plan plan = MakePlan(kThreeSteps, completion, "Done !!");
+    shell::Conversion run(plan, view, store::FileSystem::System());
+    ASSERT_EQ(run.Convert(), RunOutcome::kCompleted);
+    const Lines tail(view.lines.end() - (completion == Completion::kWithoutMessage ? 4 : 3), view.lines.end());
+    EXPECT_EQ(tail, completion == Completion::kWithoutMessage
+                        ? (Lines{"status: All Files Converted [recorded]", "progress: 100", "hide convert",
+                                 "focus: exit [recorded]"})
+                        : (Lines{"status: All Files Converted [recorded]", "progress: 100",
+                                 "box information 'Information': Done !! [recorded]"}));
+    EXPECT_EQ(std::count_if(view.lines.begin(), view.lines.end(),
+                            [](const std::string& line) { return line.ends_with("[recorded]"); }),
+              2);
+    EXPECT_TRUE(run.Close());
+  }
 }
 
 TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
@@ -612,7 +674,7 @@ TEST_F(RunTest, FailedFlushToTheDeviceFailsTheStepOrTheClose) {
     files.armed = false;
     Lines expected = c.shown;
     if (!c.atClose) expected.push_back(box);
-    expected.push_back(box);
+    expected.push_back(box + CloseRecorded(view_));
     EXPECT_EQ(view_.lines, expected);
     End();
   }
@@ -768,7 +830,9 @@ TEST_F(RunTest, AFailedCloseIsReported) {
     EXPECT_FALSE(run.Close());
     const std::string component = std::string(file).starts_with("ORDERS") ? "ToOrders" : "ToCtl";
     EXPECT_EQ(view_.lines.back(), ErrorBox(component + ": cannot close '" + (to_ / file).string() + "': " +
-                                           std::strerror(EIO) + "."));
+                                           std::strerror(EIO) + ".") + CloseRecorded(view_));
+    const std::string manifest = FileBytes(CopyFolder(view_) / store::PathFromUtf8(store::kManifestName));
+    EXPECT_TRUE(manifest.ends_with("completed yes\nclosed no\n")) << manifest;
     End();
   }
 }

@@ -5,7 +5,10 @@
 //   every table and memo file a step writes is flushed (fdatasync) after its last write and before the
 //   step's status text: a status line never names a table a power loss could still take back;
 //   an index file moved aside is followed by a flush of its folder (fsync) before its table changes;
-//   a flush that fails fails its step, with the file's name, and the step's status text never shows.
+//   a flush that fails fails its step, with the file's name, and the step's status text never shows;
+//   the copy of the 6.xx files and its manifest are on the device before the first change in the 6.xx
+//   folder, each step's record of how it left its files before its status text, and the run's end before
+//   "All Files Converted".
 
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -227,6 +230,62 @@ TEST_F(FlushOrder, EveryWrittenFileIsFlushedAfterItsLastWriteAndBeforeItsStatus)
     EXPECT_GT(folderFlushed, moved);
     for (const std::string& file : step.written) {
       EXPECT_GT(At("write " + To(file), moved), folderFlushed) << file;
+    }
+    stepStart = status;
+  }
+}
+
+TEST_F(FlushOrder, TheCopyAndItsRecordReachTheDeviceBeforeTheChangesTheyCover) {
+  ASSERT_EQ(Convert(), shell::RunOutcome::kCompleted);
+  fs::path copy;
+  for (const auto& entry : fs::directory_iterator(to_)) {
+    const auto name = store::ReadName(entry.path().filename().string());
+    if (name && name->kind == store::NameKind::kCopyFolder) copy = entry.path();
+  }
+  ASSERT_FALSE(copy.empty());
+  // The first write or rename of a file of the 6.xx folder itself.
+  std::ptrdiff_t firstChange = -1;
+  for (std::size_t i = 0; i < events_.size() && firstChange < 0; ++i) {
+    for (const std::string kind : {"write ", "rename "}) {
+      if (events_[i].starts_with(kind) && fs::path(events_[i].substr(kind.size())).parent_path() == to_) {
+        firstChange = static_cast<std::ptrdiff_t>(i);
+      }
+    }
+  }
+  ASSERT_GT(firstChange, 0);
+  // Every file of the copy, the manifest included, written and flushed before it; then the copy's folder and
+  // the 6.xx folder that holds it.
+  const std::string manifest = (copy / store::kManifestName).string();
+  const std::ptrdiff_t manifestInPlace = At("rename " + store::NewFileBeside(copy / store::kManifestName).string() + " -> " + manifest);
+  ASSERT_GE(manifestInPlace, 0);
+  EXPECT_LT(manifestInPlace, firstChange);
+  for (const std::string file : {"ORDERS.ADT", "ORDERS.ADM", "NOTES.ADT", "CTL.ADT", "CTL.ADM", "ORDERS.ADI"}) {
+    SCOPED_TRACE(file);
+    const std::ptrdiff_t written = At("write " + (copy / file).string());
+    ASSERT_GE(written, 0);
+    const std::ptrdiff_t flushed = At("flush " + (copy / file).string(), written);
+    EXPECT_GT(flushed, written);
+    EXPECT_LT(flushed, firstChange);
+  }
+  const std::ptrdiff_t copyFolderFlushed = At("flush " + copy.string());
+  EXPECT_LT(copyFolderFlushed, manifestInPlace);
+  const std::ptrdiff_t folderFlushed = At("flush " + to_.string(), manifestInPlace);
+  EXPECT_GT(folderFlushed, manifestInPlace);
+  EXPECT_LT(folderFlushed, firstChange);
+  // Each step's record between its last flush and its status text; the run's end before the completion.
+  std::ptrdiff_t stepStart = firstChange;
+  for (const StepFiles& step : kStepFiles) {
+    SCOPED_TRACE(step.status);
+    const std::ptrdiff_t status = At("status " + std::string(step.status));
+    std::ptrdiff_t lastFlush = -1;
+    for (const std::string& file : step.written) lastFlush = std::max(lastFlush, At("flush " + To(file), stepStart));
+    const std::ptrdiff_t recorded = At("rename " + store::NewFileBeside(copy / store::kManifestName).string() + " -> " + manifest, lastFlush);
+    ASSERT_GT(lastFlush, 0);
+    ASSERT_GT(recorded, lastFlush);
+    if (&step != &kStepFiles[std::size(kStepFiles) - 1]) {
+      EXPECT_LT(recorded, status);
+    } else {
+      EXPECT_LT(recorded, At("status All Files Converted"));
     }
     stepStart = status;
   }

@@ -13,8 +13,11 @@ namespace {
 using shell::Manifest;
 using shell::ManifestEntry;
 
-const std::string kDigestA(64, 'a');
-const std::string kDigestB = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kDigestA(32, 'a');
+const std::string kDigestB = "0123456789abcdef0123456789abcdef";
+const std::string kShaA(64, 'a');
+const std::string kShaB = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+const std::string kWriting(Manifest::kWriting);
 
 Manifest Finished() {
   Manifest m;
@@ -24,9 +27,13 @@ Manifest Finished() {
              {"prgd.adt", std::numeric_limits<std::uint64_t>::max(), kDigestA}, {"Ärger.ADT", 7, kDigestB}};
   m.created = {"BOLH.ADI.stale"};
   m.copied = true;
-  m.left = {{"BOLH.ADT", kDigestB}, {"name with  blanks.adm", kDigestA}, {"prgd.adt", kDigestA},
-            {"Ärger.ADT", kDigestB}, {"BOLH.ADI.stale", "-"}};
+  // Step by step: a file marked before its step writes it, left when the step is on the device; BOLH.ADT
+  // is written by two steps.
+  m.left = {{"BOLH.ADT", kWriting}, {"BOLH.ADI.stale", kWriting}, {"BOLH.ADT", kDigestA}, {"BOLH.ADI.stale", "-"},
+            {"name with  blanks.adm", kWriting}, {"prgd.adt", kWriting}, {"name with  blanks.adm", kDigestA},
+            {"prgd.adt", kDigestA}, {"BOLH.ADT", kWriting}, {"Ärger.ADT", kDigestB}, {"BOLH.ADT", kDigestB}};
   m.completed = false;
+  m.closeFailed = true;
   return m;
 }
 
@@ -34,10 +41,14 @@ TEST(ManifestTest, EveryStageOfTheCopyReadsBackAsWritten) {
   std::vector<Manifest> manifests;
   Manifest m = Finished();
   manifests.push_back(m);
+  m.closeFailed = false;
+  manifests.push_back(m);
   m.completed = true;
   manifests.push_back(m);
   m.completed.reset();
   manifests.push_back(m);  // the run stopped before it recorded its end
+  m.left.resize(5);
+  manifests.push_back(m);  // the run stopped while writing a step's files
   m.left.clear();
   manifests.push_back(m);  // as the copy writes it
   m.copied = false;
@@ -60,23 +71,51 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
       "quarrow-upgrade-copy 1\n"
       "program upgrade5x\n"
       "made 2026-12-16 13:49:00\n"
-      "file 4096 " + kDigestA + " BOLH.ADT\n"
-      "file 0 " + kDigestB + " name with  blanks.adm\n"
+      "file 4096 " + kShaA + " BOLH.ADT\n"
+      "file 0 " + kShaB + " name with  blanks.adm\n"
       "created BOLH.ADI.stale\n"
       "copied\n"
-      "left " + kDigestB + " BOLH.ADT\n"
+      "left " + kShaB + " BOLH.ADT\n"
       "left - BOLH.ADI.stale\n"
       "completed yes\n";
   Manifest expected;
+  expected.version = 1;
   expected.program = "upgrade5x";
   expected.made = "2026-12-16 13:49:00";
-  expected.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB}};
+  expected.files = {{"BOLH.ADT", 4096, kShaA}, {"name with  blanks.adm", 0, kShaB}};
   expected.created = {"BOLH.ADI.stale"};
   expected.copied = true;
-  expected.left = {{"BOLH.ADT", kDigestB}, {"BOLH.ADI.stale", "-"}};
+  expected.left = {{"BOLH.ADT", kShaB}, {"BOLH.ADI.stale", "-"}};
   expected.completed = true;
   EXPECT_EQ(Manifest::Parse(text), expected);
   EXPECT_EQ(Manifest::Parse(text).Text(), text);
+  EXPECT_TRUE(Manifest::Parse(text).Sha256Digests());
+  // What version 1 never wrote stays refused in it: block digests, the lines of the step-by-step record.
+  const auto refused = [&](const std::string& from, const std::string& to, const std::string& reason) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    try {
+      Manifest::Parse(changed);
+      ADD_FAILURE() << "read: " << changed;
+    } catch (const shell::ManifestError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+  };
+  refused("left " + kShaB, "left " + kDigestB, "a damaged line: left");
+  refused("copied\n", "copied\nwriting BOLH.ADT\n", "a line it does not know: writing BOLH.ADT");
+  refused("completed yes\n", "completed yes\nclosed no\n", "a line it does not know: closed no");
+  refused("left - BOLH.ADI.stale", "left - BOLH.ADT", "records twice how the run left BOLH.ADT");
+}
+
+TEST(ManifestTest, TheLastLineOfAFileTellsHowTheRunLeftIt) {
+  const auto at = Finished().LeftAtEnd();
+  EXPECT_EQ(at.at("BOLH.ADT"), kDigestB);
+  EXPECT_EQ(at.at("BOLH.ADI.stale"), "-");
+  Manifest stopped = Finished();
+  stopped.left.resize(9);  // stopped while the second step writing BOLH.ADT was under way
+  EXPECT_EQ(stopped.LeftAtEnd().at("BOLH.ADT"), std::nullopt);
+  EXPECT_EQ(stopped.LeftAtEnd().at("prgd.adt"), kDigestA);
+  EXPECT_FALSE(stopped.LeftAtEnd().contains("Ärger.ADT"));
 }
 
 TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
@@ -94,13 +133,14 @@ TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
   } cases[] = {
       {"", "it is not a copy made by these programs"},
       {"hello\n", "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy \n"), "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy 01\n"), "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy 2\n"), "written by a later version of these programs (format 2)"},
-      {replaced("copy 1\n", "copy 99999999999\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy \n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 02\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 3\n"), "written by a later version of these programs (format 3)"},
+      {replaced("copy 2\n", "copy 99999999999\n"), "it is not a copy made by these programs"},
       {replaced("copied\n", "copied\nmoved x\n"), "a line it does not know: moved x"},
       {replaced(fileLine, "file 4096 " + kDigestA.substr(1) + " BOLH.ADT\n"), "a damaged line: file 4096"},
-      {replaced(fileLine, "file 4096 " + std::string(64, 'A') + " BOLH.ADT\n"), "a damaged line: file 4096"},
+      {replaced(fileLine, "file 4096 " + std::string(32, 'A') + " BOLH.ADT\n"), "a damaged line: file 4096"},
+      {replaced(fileLine, "file 4096 " + kShaA + " BOLH.ADT\n"), "a damaged line: file 4096"},
       {replaced(fileLine, "file +4096 " + kDigestA + " BOLH.ADT\n"), "a damaged line: file +4096"},
       {replaced(fileLine, "file 18446744073709551616 " + kDigestA + " BOLH.ADT\n"), "a damaged line: file 1844"},
       {replaced(fileLine, "file 4096 " + kDigestA + "\n"), "a damaged line: file 4096"},
@@ -112,6 +152,13 @@ TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
       {replaced("left - BOLH.ADI.stale", "left - .."), "names a file outside the 6.xx folder: .."},
       {replaced("left - BOLH.ADI.stale", "left x BOLH.ADI.stale"), "a damaged line: left x"},
       {replaced("left - BOLH.ADI.stale", "left -"), "a damaged line: left -"},
+      {replaced("writing prgd.adt", "writing ../prgd.adt"), "names a file outside the 6.xx folder: ../prgd.adt"},
+      {replaced("writing prgd.adt", "writing"), "a damaged line: writing"},
+      {replaced("writing prgd.adt", "writing other.ADT"), "how the run wrote other.ADT, which it did not copy"},
+      {replaced("closed no", "closed yes"), "a damaged line: closed yes"},
+      {replaced("closed no\n", "closed no\nclosed no\n"), "a line twice: closed no"},
+      {replaced("completed no\nclosed no\n", "closed no\ncompleted no\n"), "lines out of order: completed no"},
+      {replaced("copied\nwriting BOLH.ADT\n", "writing BOLH.ADT\ncopied\n"), "lines out of order: copied"},
       {replaced("copied\n", "copied yes\n"), "a damaged line: copied yes"},
       {replaced("completed no", "completed maybe"), "a damaged line: completed maybe"},
       {replaced("program upgrade5x\n", "program \n"), "a damaged line: program "},
@@ -125,7 +172,6 @@ TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
       {replaced("copied\n", ""), "the end of a run whose copy was never finished"},
       {replaced("created BOLH.ADI.stale", "created BOLH.ADT"), "lists BOLH.ADT twice"},
       {replaced("left - BOLH.ADI.stale", "left - other.ADT"), "how the run left other.ADT, which it did not copy"},
-      {replaced("left - BOLH.ADI.stale", "left - BOLH.ADT"), "records twice how the run left BOLH.ADT"},
   };
   for (const auto& c : cases) {
     try {

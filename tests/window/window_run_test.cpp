@@ -288,7 +288,7 @@ TEST_F(WindowRun, TheStatusLineSaysWhatTheCopyAndTheRecordDoUntilTheyEnd) {
     }
     tiny::MakeTables(from, to, {"ann", "bob"});
     BoxAnswerer answerer;
-    MainWindow window(tiny::kWithMessage, root / "ads.ini");
+    MainWindow window(tiny::kWithMessage, root / "ads.ini", store::FileSystem::System());
     Open(window);
     auto* status = Find<QLabel>(window, "TxtFileConverted");
     auto* convert = Find<QPushButton>(window, "btnConvert");

@@ -40,8 +40,9 @@ Conversion::Conversion(const plans::Plan& plan, View& view, Options options, sto
       view_(view),
       options_(std::move(options)),
       files_(&files),
+      written_(files),
       from_("AdsConnectionFrom", files),
-      to_("AdsConnectionTo", files) {
+      to_("AdsConnectionTo", written_) {
   // One component per table of the plan, in the order the steps first name them; a component named by
   // several steps is one table, as on the window.
   auto add = [this](const plans::TableComponent* component) {
@@ -86,17 +87,23 @@ RunOutcome Conversion::Convert() {
   for (const auto& table : tables_) {
     if (table->component().side == plans::Side::kDestination && table->Active()) ReportMovedIndexFiles(*table);
   }
-  const std::string copyFolder = copy_ ? store::Utf8(copy_->folder()) : std::string();
+  const bool copyOfThisRun = copy_ && copyMadeThisRun_;
+  const std::string copyFolder = copyOfThisRun ? store::Utf8(copy_->folder()) : std::string();
   if (auto failure = FinishCopy(false)) message += "\n" + WithFullStop(*failure);
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
   for (const std::string& detail : details_) view_.Detail(detail);
   details_.clear();
-  if (!copyFolder.empty()) view_.Detail("the 6.xx files as they were before this run are in " + copyFolder);
+  if (!copyFolder.empty()) {
+    view_.Detail("the 6.xx files as they were before this run are in " + copyFolder + ": --restore " + copyFolder +
+                 (copyBroken_ ? " --force puts them back (the copy could not record how this run left them)"
+                              : " puts them back, without --force as long as nothing changes them since this run"));
+  }
   return RunOutcome::kFailed;
 }
 
 RunOutcome Conversion::Run() {
   details_.clear();
+  copyMadeThisRun_ = false;
   // No guard here: a refusal (an empty folder text, a connection still connected from an earlier run)
   // ends the run through the standard error report.
   from_.SetConnectPath(view_.PathFromText());
@@ -115,13 +122,16 @@ RunOutcome Conversion::Run() {
   }
   if (OpeningPhaseFailed()) return RunOutcome::kOpeningFailed;
 
-  for (const plans::Step& step : plan_.steps) ExecuteStep(step);
-  Complete();
-  // The conversion is whole; a copy that could not record so is only worth a word.
+  for (std::size_t i = 0; i < plan_.steps.size(); ++i) {
+    ExecuteStep(plan_.steps[i], i + 1 < plan_.steps.size() ? &plan_.steps[i + 1] : nullptr);
+  }
+  // The run is completed once its end is recorded in the copy and on the device: only then does the
+  // window say so. The conversion is whole either way; a copy that could not record it is only worth a word.
   if (auto failure = FinishCopy(true)) {
     view_.Notice(WithFullStop(*failure) + " The copy is whole, but cannot tell work done in 6.xx since this run: "
                  "restoring it needs --force");
   }
+  Complete();
   return RunOutcome::kCompleted;
 }
 
@@ -157,7 +167,7 @@ bool Conversion::OpenCheckFailed() {
   return failed;
 }
 
-void Conversion::ExecuteStep(const plans::Step& step) {
+void Conversion::ExecuteStep(const plans::Step& step, const plans::Step* next) {
   const auto started = std::chrono::steady_clock::now();
   AdsTable& source = table(*step.source);
   AdsTable& destination = table(*step.destination);
@@ -191,6 +201,8 @@ void Conversion::ExecuteStep(const plans::Step& step) {
     report.recordsWritten = destination.RecordCount();
     if (step.kind == plans::StepKind::kBulkCopy) report.recordsRead = report.recordsWritten;
   }
+  // The last step's files are recorded with the run's end.
+  if (next != nullptr) RecordStep(&step, next);
 
   report.textsCut = destination.TextsCut() - cutBefore;
   view_.SetStatusText(step.statusText);
@@ -272,17 +284,42 @@ std::vector<std::string> Conversion::FlushDestinations() noexcept {
 }
 
 std::optional<std::string> Conversion::FinishCopy(bool completed) noexcept {
-  if (!copy_) return std::nullopt;
+  if (!copy_ || copyFinished_) return std::nullopt;
+  copyFinished_ = true;
   try {
     CopyShown shown(view_, CopyWork::kRecording);
     copy_->Finish(runFiles_, completed, shown.Progress());
     shown.Succeeded();
-    copy_.reset();
     return std::nullopt;
   } catch (const std::exception& e) {
+    copyBroken_ = true;
+    return "The copy in " + store::Utf8(copy_->folder()) + " could not record how the run left the files: " + e.what();
+  }
+}
+
+std::vector<RunFile> Conversion::RunFilesOfStep(const plans::Step* step) const {
+  std::vector<RunFile> files;
+  if (step == nullptr) return files;
+  for (const RunFile& f : runFiles_) {
+    if (f.table == step->destination) files.push_back(f);
+  }
+  return files;
+}
+
+void Conversion::RecordStep(const plans::Step* done, const plans::Step* next) noexcept {
+  RecordFiles(RunFilesOfStep(done), RunFilesOfStep(next));
+}
+
+void Conversion::RecordFiles(const std::vector<RunFile>& left, const std::vector<RunFile>& next) noexcept {
+  if (!copy_ || copyFinished_) return;
+  try {
+    copy_->Record(left, next);
+  } catch (const std::exception& e) {
     const std::string where = store::Utf8(copy_->folder());
-    copy_.reset();
-    return "The copy in " + where + " could not record how the run left the files: " + e.what();
+    copyFinished_ = true;
+    copyBroken_ = true;
+    view_.Notice(WithFullStop("The copy in " + where + " could not record how the run left the files: " + e.what()) +
+                 " The copy is whole, but cannot tell work done in 6.xx since this run: restoring it needs --force");
   }
 }
 
@@ -305,6 +342,16 @@ bool Conversion::Close() {
   from_.Disconnect();  // nothing open any more: cannot fail
   to_.Disconnect();
   if (failures.empty()) return true;
+  // The files may no longer be as the copy recorded them: it records them again, as they are now.
+  if (copy_ && !copyBroken_) {
+    const std::string where = store::Utf8(copy_->folder());
+    try {
+      copy_->CloseFailed(runFiles_);
+      failures += "\nThe copy in " + where + " records this failure and the 6.xx files as it left them.";
+    } catch (const std::exception& e) {
+      failures += "\n" + WithFullStop("The copy in " + where + " could not record this failure: " + std::string(e.what()));
+    }
+  }
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, failures);
   return false;
 }

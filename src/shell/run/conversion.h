@@ -19,6 +19,7 @@
 #include "shell/run/release_rule.h"
 #include "shell/run/run_copy.h"
 #include "shell/run/view.h"
+#include "shell/run/written_digests.h"
 
 namespace shell {
 
@@ -70,7 +71,7 @@ class Conversion {
   store::FileSystem& Files() const { return *files_; }
   void OpenStepTables(const plans::Step& step);
   void RequireAssignedColumns(const plans::Step& step);
-  void ExecuteStep(const plans::Step& step);
+  void ExecuteStep(const plans::Step& step, const plans::Step* next);
   std::uint64_t RecordCopy(AdsTable& source, AdsTable& destination);
   void SingleRecordUpdate(AdsTable& source, AdsTable& destination);
   void Assign(AdsTable& source, AdsTable& destination);
@@ -78,6 +79,14 @@ class Conversion {
   void Complete();
   // Records in the copy how the run left the files; the failure's text, or nothing.
   std::optional<std::string> FinishCopy(bool completed) noexcept;
+  // Records in the copy how the step `done` left its files (on the device by now), and that the run is
+  // about to change those of `next`. A failure ends the record, with a notice: the run goes on, but a
+  // restore of its copy will need --force.
+  void RecordStep(const plans::Step* done, const plans::Step* next) noexcept;
+  // Records that the files of `left` are on the device as the run left them, and that the run is about to
+  // change those of `next`; a failure is told as a notice, and the copy then needs --force to be restored.
+  void RecordFiles(const std::vector<RunFile>& left, const std::vector<RunFile>& next) noexcept;
+  std::vector<RunFile> RunFilesOfStep(const plans::Step* step) const;
   std::vector<std::string> FlushDestinations() noexcept;
   void ReportMovedIndexFiles(AdsTable& destination) noexcept;
   // Every destination's index files moved aside, after the copy and before the first change; on a
@@ -91,6 +100,7 @@ class Conversion {
   View& view_;
   Options options_;
   store::FileSystem* files_;
+  WrittenDigests written_;  // the 6.xx folder's file system: what the run writes is digested as it goes
   AdsConnection from_;
   AdsConnection to_;
   std::vector<std::unique_ptr<AdsTable>> tables_;
@@ -99,7 +109,10 @@ class Conversion {
   std::set<std::string> reportedIndexFiles_;
   std::vector<std::string> details_;  // where the failure being reported happened (View::Detail)
   std::vector<RunFile> runFiles_;     // the 6.xx files this run may change
-  std::optional<RunCopy> copy_;       // made before the first change
+  std::optional<RunCopy> copy_;       // made before the first change, kept to the program's end
+  bool copyFinished_ = true;          // its run's end recorded (or the record given up)
+  bool copyBroken_ = false;           // a record failed: the copy is whole, but restoring it needs --force
+  bool copyMadeThisRun_ = false;
   // The step being executed, for the summary of a run that fails in it (View::StepStopped).
   struct StepUnderWay {
     const plans::Step* step = nullptr;

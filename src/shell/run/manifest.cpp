@@ -14,8 +14,11 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kFormat = "quarrow-upgrade-copy ";
-constexpr std::size_t kDigestSize = 64;
-constexpr std::string_view kAbsent = "-";
+constexpr std::size_t kSha256Size = 64;
+constexpr std::size_t kBlockDigestSize = 32;
+constexpr std::string_view kAbsent = kAbsentDigest;
+
+std::size_t DigestSize(int version) { return version == 1 ? kSha256Size : kBlockDigestSize; }
 
 [[noreturn]] void Damaged(std::string_view line) {
   throw ManifestError("its manifest has a damaged line: " + std::string(line));
@@ -49,8 +52,8 @@ std::string PlainName(std::string_view name, std::string_view line) {
   return std::string(name);
 }
 
-bool IsDigest(std::string_view text) {
-  return text.size() == kDigestSize &&
+bool IsDigest(std::string_view text, int version) {
+  return text.size() == DigestSize(version) &&
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
@@ -76,8 +79,10 @@ void ReadFile(std::string_view fields, std::string_view line, Manifest& m) {
   const auto [digest, name] = FirstField(rest, line);
   ManifestEntry e;
   const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), e.size);
-  if (size.empty() || error != std::errc() || end != size.data() + size.size() || !IsDigest(digest)) Damaged(line);
-  e.sha256 = std::string(digest);
+  if (size.empty() || error != std::errc() || end != size.data() + size.size() || !IsDigest(digest, m.version)) {
+    Damaged(line);
+  }
+  e.digest = std::string(digest);
   e.name = PlainName(name, line);
   m.files.push_back(std::move(e));
 }
@@ -90,8 +95,17 @@ void ReadCopied(std::string_view, std::string_view, Manifest& m) { m.copied = tr
 
 void ReadLeft(std::string_view fields, std::string_view line, Manifest& m) {
   const auto [digest, name] = FirstField(fields, line);
-  if (digest != kAbsent && !IsDigest(digest)) Damaged(line);
+  if (digest != kAbsent && !IsDigest(digest, m.version)) Damaged(line);
   m.left.emplace_back(PlainName(name, line), std::string(digest));
+}
+
+void ReadWriting(std::string_view fields, std::string_view line, Manifest& m) {
+  m.left.emplace_back(PlainName(fields, line), std::string(Manifest::kWriting));
+}
+
+void ReadClosed(std::string_view fields, std::string_view line, Manifest& m) {
+  if (fields != "no") Damaged(line);
+  m.closeFailed = true;
 }
 
 void ReadCompleted(std::string_view fields, std::string_view line, Manifest& m) {
@@ -99,9 +113,10 @@ void ReadCompleted(std::string_view fields, std::string_view line, Manifest& m) 
   m.completed = fields == "yes";
 }
 
-// The kinds of line, in the order they come in.
+// The kinds of line, in the order they come in (kinds of one rank in any order among themselves).
 struct LineKind {
   std::string_view keyword;
+  int rank;
   int since;        // the first version that has it
   bool once;        // at most one such line
   bool required;
@@ -110,13 +125,15 @@ struct LineKind {
 };
 
 constexpr LineKind kKinds[] = {
-    {"program", 1, true, true, true, ReadProgram},
-    {"made", 1, true, true, true, ReadMade},
-    {"file", 1, false, false, true, ReadFile},
-    {"created", 1, false, false, true, ReadCreated},
-    {"copied", 1, true, false, false, ReadCopied},
-    {"left", 1, false, false, true, ReadLeft},
-    {"completed", 1, true, false, true, ReadCompleted},
+    {"program", 0, 1, true, true, true, ReadProgram},
+    {"made", 1, 1, true, true, true, ReadMade},
+    {"file", 2, 1, false, false, true, ReadFile},
+    {"created", 3, 1, false, false, true, ReadCreated},
+    {"copied", 4, 1, true, false, false, ReadCopied},
+    {"writing", 5, 2, false, false, true, ReadWriting},
+    {"left", 5, 1, false, false, true, ReadLeft},
+    {"completed", 6, 1, true, false, true, ReadCompleted},
+    {"closed", 7, 2, true, false, true, ReadClosed},
 };
 
 int VersionOf(std::string_view first) {
@@ -136,7 +153,7 @@ int VersionOf(std::string_view first) {
 
 // What no single line shows: a name listed twice, the end of a file never listed.
 void CheckWhole(const Manifest& m) {
-  if (!m.copied && (!m.left.empty() || m.completed)) {
+  if (!m.copied && (!m.left.empty() || m.completed || m.closeFailed)) {
     throw ManifestError("its manifest records the end of a run whose copy was never finished");
   }
   std::set<std::string> listed;
@@ -147,29 +164,45 @@ void CheckWhole(const Manifest& m) {
   for (const std::string& name : m.created) once(name);
   std::set<std::string> left;
   for (const auto& [name, digest] : m.left) {
-    if (!listed.contains(name)) throw ManifestError("its manifest records how the run left " + name + ", which it did not copy");
-    if (!left.insert(name).second) throw ManifestError("its manifest records twice how the run left " + name);
+    if (!listed.contains(name)) {
+      throw ManifestError("its manifest records how the run " + std::string(digest == Manifest::kWriting ? "wrote " : "left ") +
+                          name + ", which it did not copy");
+    }
+    // Version 1 recorded every file once, at the run's end.
+    if (m.version == 1 && !left.insert(name).second) throw ManifestError("its manifest records twice how the run left " + name);
   }
 }
 
 }  // namespace
 
 std::string Manifest::Text() const {
-  std::string out = std::string(kFormat) + std::to_string(kManifestVersion) + "\n";
+  std::string out = std::string(kFormat) + std::to_string(version) + "\n";
   out += "program " + program + "\nmade " + made + "\n";
-  for (const ManifestEntry& f : files) out += "file " + std::to_string(f.size) + " " + f.sha256 + " " + f.name + "\n";
+  for (const ManifestEntry& f : files) out += "file " + std::to_string(f.size) + " " + f.digest + " " + f.name + "\n";
   for (const std::string& name : created) out += "created " + name + "\n";
   if (copied) out += "copied\n";
-  for (const auto& [name, digest] : left) out += "left " + digest + " " + name + "\n";
+  for (const auto& [name, digest] : left) {
+    out += digest == kWriting ? "writing " + name + "\n" : "left " + digest + " " + name + "\n";
+  }
   if (completed) out += std::string("completed ") + (*completed ? "yes" : "no") + "\n";
+  if (closeFailed) out += "closed no\n";
   return out;
+}
+
+std::map<std::string, std::optional<std::string>> Manifest::LeftAtEnd() const {
+  std::map<std::string, std::optional<std::string>> at;
+  for (const auto& [name, digest] : left) {
+    at[name] = digest == kWriting ? std::nullopt : std::optional<std::string>(digest);
+  }
+  return at;
 }
 
 Manifest Manifest::Parse(std::string_view text) {
   const std::size_t firstEnd = text.find('\n');
   const int version = VersionOf(text.substr(0, firstEnd));
   Manifest m;
-  std::size_t last = 0;  // the kind of the line before, in kKinds
+  m.version = version;
+  int last = 0;  // the rank of the line before
   bool seen[std::size(kKinds)] = {};
   for (std::size_t at = firstEnd; at != std::string_view::npos && at + 1 < text.size();) {
     const std::size_t end = text.find('\n', at + 1);
@@ -185,11 +218,11 @@ Manifest Manifest::Parse(std::string_view text) {
     if (kind == std::end(kKinds)) throw ManifestError("its manifest has a line it does not know: " + std::string(line));
     const auto index = static_cast<std::size_t>(kind - std::begin(kKinds));
     if (kind->hasFields != (blank != std::string_view::npos)) Damaged(line);
-    if (index < last) throw ManifestError("its manifest has its lines out of order: " + std::string(line));
+    if (kind->rank < last) throw ManifestError("its manifest has its lines out of order: " + std::string(line));
     if (kind->once && seen[index]) throw ManifestError("its manifest has a line twice: " + std::string(line));
     kind->read(kind->hasFields ? line.substr(blank + 1) : std::string_view(), line, m);
     seen[index] = true;
-    last = index;
+    last = kind->rank;
   }
   for (std::size_t i = 0; i < std::size(kKinds); ++i) {
     if (kKinds[i].required && !seen[i]) {
@@ -207,17 +240,24 @@ bool StartsAsManifest(std::string_view start) {
 
 std::size_t ManifestStartBytes() { return kFormat.size() + 1; }
 
-std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names) {
+std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names, std::size_t stepsPerFile) {
   Manifest widest;
   widest.program = std::string(program);
   widest.made = "0000-00-00 00:00:00";
-  const std::string digest(kDigestSize, '0');
+  const std::string digest(DigestSize(widest.version), '0');
   for (const std::string& name : names) {
     widest.files.push_back({name, std::numeric_limits<std::uint64_t>::max(), digest});
+    // Each step that writes it, then the run's end, and once more after a failure to close.
+    for (std::size_t step = 0; step < stepsPerFile; ++step) {
+      widest.left.emplace_back(name, std::string(Manifest::kWriting));
+      widest.left.emplace_back(name, digest);
+    }
+    widest.left.emplace_back(name, digest);
     widest.left.emplace_back(name, digest);
   }
   widest.copied = true;
   widest.completed = false;
+  widest.closeFailed = true;
   return widest.Text().size();
 }
 

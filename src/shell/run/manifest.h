@@ -4,17 +4,27 @@
 // that is not wholly a manifest as a run writes it is refused with the reason, never read in part.
 //
 // One item per line, a keyword and its fields, the file name last so that it may hold blanks:
-//   quarrow-upgrade-copy <version>  the format; version 1 is the one below
+//   quarrow-upgrade-copy <version>  the format: 2 (1 is still read)
 //   program upgrade5x
 //   made 2026-12-16 13:49:00
-//   file <size> <sha256> <name>     a file copied, as it was before the run
+//   file <size> <digest> <name>     a file copied, as it was before the run
 //   created <name>                  a file the run may create, absent before it
 //   copied                          the copy is whole
-//   left <sha256>|- <name>          after the run: each file as the run left it ("-" when absent)
-//   completed yes|no                after the run: whether it reached its completion
-// Lines come in that order, those of one kind together; "program" and "made" once each, "copied" and
-// "completed" at most once, the run's end only after "copied". A name is listed once among the files
-// copied and created, and once among those left, and only a file listed before may be left.
+//   writing <name>                  (2) the run is about to change the file: until a "left" line follows
+//                                   for it, the file is in the run's hands, whatever it holds
+//   left <digest>|- <name>          a file as the run left it ("-" when absent), recorded as soon as the
+//                                   step that wrote it was on the device
+//   completed yes|no                the run's end: whether it reached its completion
+//   closed no                       (2) closing the tables at the program's end failed; the "left" lines
+//                                   before it were taken again after that failure
+// Lines come in that order, those of one kind together, but "writing" and "left" interleave as the run goes
+// from step to step, and in version 2 a file may be left more than once (a table two steps write): its last
+// line counts. "program" and "made" once each, "copied", "completed" and "closed" at most once, the run's
+// lines only after "copied". A name is listed once among the files copied and created; only a file listed
+// before may be written or left.
+//
+// A digest is the file's SHA-256 (64 hex digits) in version 1, its block digest (digest/block_digest.h, 32
+// hex digits) from version 2 on.
 //
 // A reader takes every version up to its own, and refuses a later one rather than guess at its lines. A
 // new kind of line gets a later version, an entry in the reader's table of kinds (its place in the order,
@@ -22,6 +32,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -34,7 +45,7 @@
 
 namespace shell {
 
-inline constexpr int kManifestVersion = 1;
+inline constexpr int kManifestVersion = 2;
 
 // What is wrong with a manifest's text: what() reads "its manifest ..." or "it is not a copy ...", to
 // follow "The copy <folder> cannot be restored: ".
@@ -46,18 +57,30 @@ class ManifestError : public std::runtime_error {
 struct ManifestEntry {
   std::string name;
   std::uint64_t size = 0;
-  std::string sha256;
+  std::string digest;
   bool operator==(const ManifestEntry&) const = default;
 };
 
+inline constexpr std::string_view kAbsentDigest = "-";
+
 struct Manifest {
+  int version = kManifestVersion;  // the format the text was written in; Text() writes it again
   std::string program;
   std::string made;
   std::vector<ManifestEntry> files;
   std::vector<std::string> created;
   bool copied = false;
-  std::vector<std::pair<std::string, std::string>> left;  // name, digest or "-"
+  // The run's lines in order: name and digest, "-" (absent), or kWriting for a "writing" line.
+  static constexpr std::string_view kWriting = "";
+  std::vector<std::pair<std::string, std::string>> left;
   std::optional<bool> completed;
+  bool closeFailed = false;  // "closed no"
+
+  // How the run last recorded each file it reached: its digest or "-", or nullopt while it was being
+  // written (the run stopped before the step that wrote it was on the device).
+  std::map<std::string, std::optional<std::string>> LeftAtEnd() const;
+  // Whether the digests are SHA-256 (version 1) rather than block digests.
+  bool Sha256Digests() const { return version == 1; }
   bool operator==(const Manifest&) const = default;
 
   // REQUIRES: the manifest is one Parse reads back (names plain, digests whole); the run's own are.
@@ -72,8 +95,8 @@ bool StartsAsManifest(std::string_view start);
 std::size_t ManifestStartBytes();
 
 // The most bytes the manifest of a copy of the files named `names` takes, as the copy writes it or as the
-// run's end does.
-std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names);
+// run adds to it, each file written by at most `stepsPerFile` steps.
+std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names, std::size_t stepsPerFile = 1);
 
 // The manifest in `copyFolder`. Throws store::StoreError when there is none or it cannot be read,
 // ManifestError when it is damaged.

@@ -93,11 +93,23 @@ bool Conversion::OpeningPhaseFailed() {
     {
       CopyShown shown(view_, CopyWork::kCopying);
       copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
-                                  std::time(nullptr), shown.Progress()));
+                                  std::time(nullptr), shown.Progress(),
+                                  [this](store::File& file) { return written_.DigestOf(file); }));
       shown.Succeeded();
     }
-    MoveIndexFilesAside();
+    copyFinished_ = false;
+    copyBroken_ = false;
+    copyMadeThisRun_ = true;
     view_.Notice("the 6.xx files as they were before this run are copied to " + store::Utf8(copy_->folder()));
+    // The first step's files and every index file, marked as in the run's hands before the first change:
+    // the index files are all moved aside next.
+    std::vector<RunFile> first = RunFilesOfStep(plan_.steps.empty() ? nullptr : &plan_.steps.front());
+    for (const RunFile& f : runFiles_) {
+      const bool listed = std::any_of(first.begin(), first.end(), [&](const RunFile& g) { return g.path == f.path; });
+      if (f.held == nullptr && !listed) first.push_back(f);
+    }
+    RecordFiles({}, first);
+    MoveIndexFilesAside();
     return false;
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));

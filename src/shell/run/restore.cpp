@@ -67,18 +67,19 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     return refuse("The copy " + where + " cannot be restored: " + Printable(e.what()) + ".");
   }
   if (!manifest.copied) return refuse("The copy " + where + " cannot be restored: it was never finished.");
+  const DigestKind kind = manifest.Sha256Digests() ? DigestKind::kSha256 : DigestKind::kBlock;
 
   // The copy itself, file by file, as the manifest lists it.
   for (const ManifestEntry& entry : manifest.files) {
     const RunFile copied{copyFolder / store::PathFromUtf8(entry.name), nullptr, true};
     std::optional<ManifestEntry> now;
     try {
-      now = Digest(files, copied);
+      now = Digest(files, copied, kind);
     } catch (const std::exception& e) {
       return refuse("The copy " + where + " cannot be restored: " + Printable(entry.name) + " cannot be read (" +
                     Printable(e.what()) + ").");
     }
-    if (now->size != entry.size || now->sha256 != entry.sha256) {
+    if (now->size != entry.size || now->digest != entry.digest) {
       return refuse("The copy " + where + " cannot be restored: " + Printable(entry.name) +
                     " in it is not what was copied (it was changed after the run).");
     }
@@ -87,13 +88,14 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
   // Every table of the 6.xx folder the copy covers, held for the whole restore: nobody may use one meanwhile.
   std::map<std::string, std::unique_ptr<store::File>> held;
   std::vector<std::string> changedSince;
-  std::map<std::string, std::string> left(manifest.left.begin(), manifest.left.end());
+  std::vector<std::string> beingWritten;  // the run stopped while writing these: they are its own
+  const std::map<std::string, std::optional<std::string>> left = manifest.LeftAtEnd();
   // A file that holds what the copy holds already (put back by an earlier restore) loses nothing.
   std::map<std::string, std::string> copied;
   std::vector<std::string> names;
   for (const ManifestEntry& e : manifest.files) {
     names.push_back(e.name);
-    copied[e.name] = e.sha256;
+    copied[e.name] = e.digest;
   }
   for (const std::string& name : manifest.created) {
     names.push_back(name);
@@ -116,14 +118,18 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
     try {
       if (Exists(files, path)) {
         held[name] = files.Open(path, store::OpenMode::kExclusive);
-        digest = Digest(files, {path, held[name].get(), true}).sha256;
+        digest = Digest(files, {path, held[name].get(), true}, kind).digest;
       }
     } catch (const store::StoreError& e) {
       return refuse("Cannot restore while " + Printable(name) + " is in use or cannot be written: " + Printable(e.what()) +
                     ". Close the 6.xx programs and try again.");
     }
     const auto it = left.find(name);
-    if ((it == left.end() || it->second != digest) && copied[name] != digest) changedSince.push_back(name);
+    if (it != left.end() && !it->second) {
+      if (copied[name] != digest) beingWritten.push_back(name);
+    } else if ((it == left.end() || *it->second != digest) && copied[name] != digest) {
+      changedSince.push_back(name);
+    }
     if (digest != "-" && copied[name] != "-") ++present;
   }
   // The run never removes a file it copied; a folder holding none of them is not the one the copy was made
@@ -137,13 +143,18 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
   } else if (!changedSince.empty() && !force) {
     std::string list;
     for (const std::string& name : changedSince) list += (list.empty() ? "" : ", ") + Printable(name);
-    result.lines.push_back(manifest.left.empty()
+    // A version-1 copy recorded the files only at the run's end.
+    result.lines.push_back(manifest.left.empty() && manifest.Sha256Digests()
                                ? "The run that made this copy did not record how it left the files (it was stopped, "
                                  "or its last write to the copy failed)."
                                : "These 6.xx files changed after the run that made the copy: " + list + ".");
-    result.lines.push_back("Restoring would lose that work. Give --force to restore the copy all the same.");
+    result.lines.push_back("Restoring would put back what the copy holds of them and discard what they hold now, work "
+                           "done in 6.xx since the run. Give --force to restore the copy all the same.");
     result.lines.push_back("Nothing was restored.");
     return result;
+  }
+  for (const std::string& name : beingWritten) {
+    result.lines.push_back("The run stopped while writing " + Printable(name) + "; it is taken as the run's and restored.");
   }
 
   try {

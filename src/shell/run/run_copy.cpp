@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "digest/block_digest.h"
 #include "digest/sha256.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
@@ -51,8 +52,6 @@ std::string Stamp(std::time_t now, const char* format) {
   return text;
 }
 
-// The bytes of the files as they are now; one missing or unreadable counts nothing here (it fails, if it
-// must, where it is read).
 std::uint64_t BytesOf(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
   std::uint64_t total = 0;
   for (const RunFile& f : runFiles) {
@@ -64,24 +63,40 @@ std::uint64_t BytesOf(store::FileSystem& files, const std::vector<RunFile>& runF
   return total;
 }
 
+void RemoveCopy(store::FileSystem& files, const std::filesystem::path& copy) {
+  for (const std::string& name : files.ListFolder(copy)) files.Remove(copy / store::PathFromUtf8(name));
+  files.RemoveFolder(copy);
+  files.SyncFolder(copy.parent_path());
+}
+
 }  // namespace
 
-ManifestEntry Digest(store::FileSystem& files, const RunFile& file,
+ManifestEntry Digest(store::FileSystem& files, const RunFile& file, DigestKind kind,
                      const std::function<void(std::uint64_t)>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
-    digest::Sha256 hash;
     ManifestEntry e{Name(file.path), 0, {}};
-    e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
-      hash.Update(piece);
-      if (betweenPieces) betweenPieces(piece.size());
-    });
-    e.sha256 = hash.FinishHex();
+    if (kind == DigestKind::kSha256) {
+      digest::Sha256 hash;
+      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
+        hash.Update(piece);
+        if (betweenPieces) betweenPieces(piece.size());
+      });
+      e.digest = hash.FinishHex();
+    } else {
+      digest::BlockDigest hash;
+      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
+        hash.Wrote(at, piece);
+        if (betweenPieces) betweenPieces(piece.size());
+      });
+      e.digest = hash.Hex();
+    }
     return e;
   });
 }
 
 Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
-                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder, RecordCounting counting) {
+                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                            RecordCounting counting) {
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
@@ -97,7 +112,13 @@ Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::F
     ++entries;
   }
   // The manifest twice, while the run's end replaces the copy's.
-  const std::uint64_t manifest = ManifestBytesAtMost(plan.program, names);
+  std::size_t stepsPerFile = 0;  // the most steps that write one destination
+  for (const plans::Step& step : plan.steps) {
+    stepsPerFile = std::max<std::size_t>(stepsPerFile, std::count_if(plan.steps.begin(), plan.steps.end(), [&](const plans::Step& s) {
+                                            return s.destination == step.destination;
+                                          }));
+  }
+  const std::uint64_t manifest = ManifestBytesAtMost(plan.program, names, std::max<std::size_t>(stepsPerFile, 1));
   Room room = RoomNeeded(plan, tableOf, unit, counting);
   room.bytes += copy + 2 * units(manifest);
   room.largestFile = std::max({room.largestFile, largest, manifest});
@@ -128,13 +149,13 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     if (std::find(seen.begin(), seen.end(), step.destination) != seen.end()) continue;
     seen.push_back(step.destination);
     const AdsTable& table = tableOf(*step.destination);
-    for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true});
+    for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true, step.destination});
     for (const std::filesystem::path& index : table.IndexFiles()) {
-      runFiles.push_back({index, nullptr, true});
+      runFiles.push_back({index, nullptr, true, step.destination});
       const std::filesystem::path stale = store::StaleIndexOf(index);
       const std::vector<std::string> names = files.ListFolder(stale.parent_path());
       const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
-      runFiles.push_back({stale, nullptr, exists});
+      runFiles.push_back({stale, nullptr, exists, step.destination});
     }
   }
   return runFiles;
@@ -156,20 +177,9 @@ std::string RunCopyAsDestinationNote(const std::string& folder) {
          "folder: convert into the 6.xx folder that holds it";
 }
 
-namespace {
-
-void RemoveCopy(store::FileSystem& files, const std::filesystem::path& copy) {
-  for (const std::string& name : files.ListFolder(copy)) files.Remove(copy / store::PathFromUtf8(name));
-  files.RemoveFolder(copy);
-  files.SyncFolder(copy.parent_path());
-}
-
-}  // namespace
-
-void RunCopy::Discard() { RemoveCopy(*files_, folder_); }
-
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
-                      const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress) {
+                      const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress,
+                      WrittenDigest written) {
   const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
   std::filesystem::path copy;
   for (int n = 1;; ++n) {
@@ -196,25 +206,26 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         continue;
       }
       const auto out = files.Create(copy / f.path.filename());
-      digest::Sha256 hash;
+      digest::BlockDigest hash;
       ManifestEntry e{Name(f.path), 0, {}};
       e.size = WithFile(files, f, [&](store::File& from) {
         return ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
-          hash.Update(piece);
+          hash.Wrote(at, piece);
           out->WriteAt(at, piece);
           done += piece.size();
           if (progress) progress(done, std::max(done, total));
         });
       });
       out->Sync();
-      e.sha256 = hash.FinishHex();
+      out->Close();
+      e.digest = hash.Hex();
       manifest.files.push_back(std::move(e));
     }
     manifest.copied = true;
     files.SyncFolder(copy);
     WriteManifest(files, copy, manifest);
     files.SyncFolder(folder);
-    return RunCopy(files, copy, std::move(manifest));
+    return RunCopy(files, copy, std::move(manifest), std::move(written));
   } catch (const std::exception& e) {
     // A copy never finished is worth nothing; what was begun of it goes, as far as it will.
     try {
@@ -225,24 +236,59 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
   }
 }
 
+void RunCopy::Discard() { RemoveCopy(*files_, folder_); }
+
+std::string RunCopy::DigestNow(const RunFile& f, const std::function<void(std::uint64_t)>& betweenPieces) {
+  if (f.held != nullptr && written_) {
+    if (auto digest = written_(*f.held)) return *digest;
+  }
+  try {
+    return Digest(*files_, f, DigestKind::kBlock, betweenPieces).digest;
+  } catch (const store::StoreError& e) {
+    if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
+    return std::string(kAbsentDigest);  // gone: an index file the run moved aside
+  }
+}
+
+void RunCopy::AddLeft(const RunFile& f, const std::function<void(std::uint64_t)>& betweenPieces) {
+  manifest_.left.emplace_back(Name(f.path), DigestNow(f, betweenPieces));
+}
+
+void RunCopy::Record(std::span<const RunFile> left, std::span<const RunFile> next) {
+  for (const RunFile& f : left) AddLeft(f);
+  for (const RunFile& f : next) manifest_.left.emplace_back(Name(f.path), std::string(Manifest::kWriting));
+  WriteManifest(*files_, folder_, manifest_);
+}
+
 void RunCopy::Finish(const std::vector<RunFile>& runFiles, bool completed, const CopyProgress& progress) {
-  manifest_.left.clear();
-  const std::uint64_t total = BytesOf(*files_, runFiles);
+  // A file still marked as being written is taken as the run left it; one never reached is as copied.
+  const auto at = manifest_.LeftAtEnd();
+  std::vector<RunFile> still;
+  for (const RunFile& f : runFiles) {
+    const auto it = at.find(Name(f.path));
+    if (it != at.end() && !it->second) still.push_back(f);
+  }
+  const std::uint64_t total = BytesOf(*files_, still);
   std::uint64_t done = 0;
   if (progress) progress(done, total);
-  for (const RunFile& f : runFiles) {
-    std::string digest = "-";  // gone: an index file the run moved aside
-    try {
-      digest = Digest(*files_, f, [&](std::uint64_t piece) {
-                 done += piece;
-                 if (progress) progress(done, std::max(done, total));
-               }).sha256;
-    } catch (const store::StoreError& e) {
-      if (f.held != nullptr || e.kind() != store::StoreError::Kind::kNotFound) throw;
-    }
-    manifest_.left.emplace_back(Name(f.path), digest);
+  for (const RunFile& f : still) {
+    AddLeft(f, [&](std::uint64_t piece) {
+      done += piece;
+      if (progress) progress(done, std::max(done, total));
+    });
   }
   manifest_.completed = completed;
+  WriteManifest(*files_, folder_, manifest_);
+}
+
+void RunCopy::CloseFailed(const std::vector<RunFile>& runFiles) {
+  const auto at = manifest_.LeftAtEnd();
+  for (RunFile f : runFiles) {
+    if (!at.contains(Name(f.path))) continue;  // never reached: as copied
+    f.held = nullptr;
+    AddLeft(f);
+  }
+  manifest_.closeFailed = true;
   WriteManifest(*files_, folder_, manifest_);
 }
 
