@@ -308,6 +308,42 @@ void FileSystem::RemoveFolder(const std::filesystem::path& folder) {
   if (ec) throw StoreError(StoreError::Kind::kIO, "cannot remove the folder '" + folder.string() + "': " + ec.message());
 }
 
+FileSystem::EntryKind FileSystem::KindOf(const std::filesystem::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return EntryKind::kMissing;
+    throw StoreError(StoreError::Kind::kIO, "cannot read the state of '" + path.string() + "': " + OsReason(errno));
+  }
+  return S_ISLNK(st.st_mode) ? EntryKind::kLink : S_ISREG(st.st_mode) ? EntryKind::kRegular : EntryKind::kOther;
+}
+
+std::unique_ptr<File> FileSystem::OpenUnlinked(const std::filesystem::path& path, OpenMode mode) {
+  try {
+    return OpenLocked(path, (mode == OpenMode::kExclusive ? O_RDWR : O_RDONLY) | O_NOFOLLOW, mode);
+  } catch (const StoreError&) {
+    if (KindOf(path) == EntryKind::kLink) {
+      throw StoreError(StoreError::Kind::kUnsupported, "'" + path.string() + "' is a symbolic link, not the file itself");
+    }
+    throw;
+  }
+}
+
+std::optional<std::string> FileSystem::IdentityOf(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return std::nullopt;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void FileSystem::ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                             std::unique_ptr<File> held) {
+  Replace(replacement, file);
+  try {
+    if (held) held->Close();
+  } catch (const StoreError&) {
+    // Only held, never written through: its close cannot cost a byte.
+  }
+}
+
 FileSystem& FileSystem::System() {
   static PosixFileSystem fs;
   return fs;

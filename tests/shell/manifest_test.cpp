@@ -20,11 +20,13 @@ Manifest Finished() {
   Manifest m;
   m.program = "upgrade5x";
   m.made = "2026-12-16 13:49:00";
-  m.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB},
+  m.folder = "/srv/quarrow/data 6";
+  m.folderId = "2049:1835011";
+  m.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB}, {"BOLH.ADI", 12, kDigestB},
              {"prgd.adt", std::numeric_limits<std::uint64_t>::max(), kDigestA}, {"Ärger.ADT", 7, kDigestB}};
   m.created = {"BOLH.ADI.stale"};
   m.copied = true;
-  m.left = {{"BOLH.ADT", kDigestB}, {"name with  blanks.adm", kDigestA}, {"prgd.adt", kDigestA},
+  m.left = {{"BOLH.ADT", kDigestB}, {"name with  blanks.adm", kDigestA}, {"BOLH.ADI", "-"}, {"prgd.adt", kDigestA},
             {"Ärger.ADT", kDigestB}, {"BOLH.ADI.stale", "-"}};
   m.completed = false;
   return m;
@@ -42,6 +44,9 @@ TEST(ManifestTest, EveryStageOfTheCopyReadsBackAsWritten) {
   manifests.push_back(m);  // as the copy writes it
   m.copied = false;
   manifests.push_back(m);
+  m.folder.reset();
+  m.folderId.reset();
+  manifests.push_back(m);  // a system that could not tell the folder's path or identity
   m.files.clear();
   m.created.clear();
   manifests.push_back(m);
@@ -62,6 +67,7 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
       "made 2026-12-16 13:49:00\n"
       "file 4096 " + kDigestA + " BOLH.ADT\n"
       "file 0 " + kDigestB + " name with  blanks.adm\n"
+      "file 12 " + kDigestA + " BOLH.ADI\n"
       "created BOLH.ADI.stale\n"
       "copied\n"
       "left " + kDigestB + " BOLH.ADT\n"
@@ -70,13 +76,18 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
   Manifest expected;
   expected.program = "upgrade5x";
   expected.made = "2026-12-16 13:49:00";
-  expected.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB}};
+  expected.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB}, {"BOLH.ADI", 12, kDigestA}};
   expected.created = {"BOLH.ADI.stale"};
   expected.copied = true;
   expected.left = {{"BOLH.ADT", kDigestB}, {"BOLH.ADI.stale", "-"}};
   expected.completed = true;
   EXPECT_EQ(Manifest::Parse(text), expected);
-  EXPECT_EQ(Manifest::Parse(text).Text(), text);
+  std::string asNow = text;
+  asNow.replace(asNow.find(" 1\n"), 3, " 2\n");
+  EXPECT_EQ(Manifest::Parse(text).Text(), asNow);
+  // The lines of later versions are not read in a version-1 text.
+  const std::string withFolder = std::string(text).insert(text.find("file "), "folder /srv/data\n");
+  EXPECT_THROW(Manifest::Parse(withFolder), shell::ManifestError);
 }
 
 TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
@@ -94,10 +105,19 @@ TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
   } cases[] = {
       {"", "it is not a copy made by these programs"},
       {"hello\n", "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy \n"), "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy 01\n"), "it is not a copy made by these programs"},
-      {replaced("copy 1\n", "copy 2\n"), "written by a later version of these programs (format 2)"},
-      {replaced("copy 1\n", "copy 99999999999\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy \n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 02\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 3\n"), "written by a later version of these programs (format 3)"},
+      {replaced("copy 2\n", "copy 99999999999\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 1\n"), "a line it does not know: folder /srv"},
+      {replaced("folder-id 2049:1835011", "folder-id 2049 1835011"), "a damaged line: folder-id 2049 1835011"},
+      {replaced("folder-id 2049:1835011", "folder-id " + std::string(65, '1')), "a damaged line: folder-id 111"},
+      {replaced("folder /srv/quarrow/data 6\n", "folder \n"), "a damaged line: folder "},
+      {replaced("folder /srv/quarrow/data 6\nfolder-id 2049:1835011\n", "folder-id 2049:1835011\nfolder /srv\n"),
+       "lines out of order: folder /srv"},
+      {replaced("created BOLH.ADI.stale", "created notes.txt"), "created notes.txt, which is not the stale name of an index"},
+      {replaced("created BOLH.ADI.stale", "created prgh.ADI.stale"), "created prgh.ADI.stale, which is not the stale"},
+      {replaced("created BOLH.ADI.stale", "created BOLH.ADT.stale"), "created BOLH.ADT.stale, which is not the stale"},
       {replaced("copied\n", "copied\nmoved x\n"), "a line it does not know: moved x"},
       {replaced(fileLine, "file 4096 " + kDigestA.substr(1) + " BOLH.ADT\n"), "a damaged line: file 4096"},
       {replaced(fileLine, "file 4096 " + std::string(64, 'A') + " BOLH.ADT\n"), "a damaged line: file 4096"},
@@ -152,8 +172,8 @@ TEST(ManifestTest, TheRoomEstimateHoldsTheWidestManifest) {
   Manifest widest = m;
   for (const std::string& name : m.created) widest.files.push_back({name, std::numeric_limits<std::uint64_t>::max(), kDigestA});
   widest.created.clear();
-  EXPECT_GE(shell::ManifestBytesAtMost(m.program, names), widest.Text().size());
-  EXPECT_GE(shell::ManifestBytesAtMost(m.program, names), m.Text().size());
+  EXPECT_GE(shell::ManifestBytesAtMost(m.program, *m.folder, names), widest.Text().size());
+  EXPECT_GE(shell::ManifestBytesAtMost(m.program, *m.folder, names), m.Text().size());
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ class Checker {
     if (EveryTableOpen()) {
       try {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
-        report_.space.needed =
-            RunRoomNeeded(plan_, tableOf, files_, RunFilesOf(plan_, tableOf, files_), store::PathFromUtf8(to));
+        const std::vector<RunFile> runFiles = RunFilesOf(plan_, tableOf, files_);
+        if (auto link = LinkAmong(files_, runFiles)) report_.stops.push_back(std::move(*link));
+        report_.space.needed = RunRoomNeeded(plan_, tableOf, files_, runFiles, store::PathFromUtf8(to));
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }

@@ -7,14 +7,17 @@
 //   quarrow-upgrade-copy <version>  the format; version 1 is the one below
 //   program upgrade5x
 //   made 2026-12-16 13:49:00
+//   folder <path>                   version 2: the 6.xx folder the copy was made of, its absolute path
+//   folder-id <identity>            version 2: that folder's identity (FileSystem::IdentityOf)
 //   file <size> <sha256> <name>     a file copied, as it was before the run
 //   created <name>                  a file the run may create, absent before it
 //   copied                          the copy is whole
 //   left <sha256>|- <name>          after the run: each file as the run left it ("-" when absent)
 //   completed yes|no                after the run: whether it reached its completion
-// Lines come in that order, those of one kind together; "program" and "made" once each, "copied" and
+// Lines come in that order, those of one kind together; "program" and "made" once each, "folder", "folder-id", "copied" and
 // "completed" at most once, the run's end only after "copied". A name is listed once among the files
-// copied and created, and once among those left, and only a file listed before may be left.
+// copied and created, and once among those left, and only a file listed before may be left. A file
+// created is only ever the stale name of an index file copied (the run moves the index there).
 //
 // A reader takes every version up to its own, and refuses a later one rather than guess at its lines. A
 // new kind of line gets a later version, an entry in the reader's table of kinds (its place in the order,
@@ -34,7 +37,9 @@
 
 namespace shell {
 
-inline constexpr int kManifestVersion = 1;
+inline constexpr int kManifestVersion = 2;
+// The longest folder identity a manifest holds; a run whose system gives a longer one records none.
+inline constexpr std::size_t kFolderIdAtMost = 64;
 
 // What is wrong with a manifest's text: what() reads "its manifest ..." or "it is not a copy ...", to
 // follow "The copy <folder> cannot be restored: ".
@@ -53,6 +58,9 @@ struct ManifestEntry {
 struct Manifest {
   std::string program;
   std::string made;
+  // The 6.xx folder the copy was made of (version 2 on): a restore puts the files back there only.
+  std::optional<std::string> folder;
+  std::optional<std::string> folderId;
   std::vector<ManifestEntry> files;
   std::vector<std::string> created;
   bool copied = false;
@@ -71,9 +79,10 @@ bool StartsAsManifest(std::string_view start);
 // How many first bytes StartsAsManifest needs.
 std::size_t ManifestStartBytes();
 
-// The most bytes the manifest of a copy of the files named `names` takes, as the copy writes it or as the
-// run's end does.
-std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names);
+// The most bytes the manifest of a copy of the files named `names`, made of the folder `folder`, takes, as
+// the copy writes it or as the run's end does.
+std::uint64_t ManifestBytesAtMost(std::string_view program, std::string_view folder,
+                                  std::span<const std::string> names);
 
 // The manifest in `copyFolder`. Throws store::StoreError when there is none or it cannot be read,
 // ManifestError when it is damaged.

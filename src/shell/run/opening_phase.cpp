@@ -10,6 +10,7 @@
 
 #include "shell/run/conversion.h"
 #include "shell/run/room.h"
+#include "shell/run/run_copy.h"
 #include "shell/run/run_detail.h"
 #include "store/utf8_path.h"
 
@@ -62,6 +63,7 @@ bool Conversion::OpeningPhaseFailed() {
     }
     const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
     runFiles_ = RunFilesOf(plan_, tableOf, files);
+    if (auto link = LinkAmong(files, runFiles_)) throw OpeningRefusal(*link);
     // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
     // headers, and only where that does not fit from their live records, which reads every source table.
     const std::filesystem::path folder = store::PathFromUtf8(to_.ConnectPath());

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "digest/sha256.h"
+#include "shell/run/printable.h"
 #include "store/disk_names.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -15,6 +17,14 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
+
+// The 6.xx folder as the manifest records it: absolute, as a restore will find it.
+std::string FolderText(const std::filesystem::path& folder) { return store::Utf8(store::AbsolutePath(folder)); }
+
+// Whether the manifest can hold `text` on a line of its own.
+bool FitsALine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
 
 }  // namespace
 
@@ -79,7 +89,7 @@ std::uint64_t RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf,
     copy += units(WithFile(files, f, [](store::File& file) { return file.Size(); }));
   }
   // The manifest twice, while the run's end replaces the copy's.
-  const std::uint64_t manifest = units(ManifestBytesAtMost(plan.program, names));
+  const std::uint64_t manifest = units(ManifestBytesAtMost(plan.program, FolderText(folder), names));
   return copy + 2 * manifest + RoomNeeded(plan, tableOf, unit, counting);
 }
 
@@ -100,6 +110,16 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
     }
   }
   return runFiles;
+}
+
+std::optional<std::string> LinkAmong(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
+  for (const RunFile& f : runFiles) {
+    if (files.KindOf(f.path) != store::FileSystem::EntryKind::kLink) continue;
+    return Printable(Name(f.path)) + " in " + Printable(store::Utf8(f.path.parent_path())) +
+           " is a symbolic link, junction or other reparse point: the run converts and copies only files that "
+           "stand in the 6.xx folder themselves. Put the file itself in its place";
+  }
+  return std::nullopt;
 }
 
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
@@ -138,6 +158,10 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     Manifest manifest;
     manifest.program = std::string(program);
     manifest.made = Stamp(now, "%Y-%m-%d %H:%M:%S");
+    if (const std::string text = FolderText(folder); FitsALine(text)) manifest.folder = text;
+    if (const auto id = files.IdentityOf(folder); id && id->size() <= kFolderIdAtMost && FitsALine(*id)) {
+      manifest.folderId = *id;
+    }
     for (const RunFile& f : runFiles) {
       if (!f.exists) {
         manifest.created.push_back(Name(f.path));
@@ -154,6 +178,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         });
       });
       out->Sync();
+      out->Close();  // a file system may report a failed write only here
       e.sha256 = hash.FinishHex();
       manifest.files.push_back(std::move(e));
     }

@@ -95,6 +95,20 @@ class MemFileSystem : public store::FileSystem {
   }
   void Remove(const std::filesystem::path& file) override { files_.erase(Key(file)); }
 
+  // Links and identities: no links here, and a path is its own identity.
+  EntryKind KindOf(const std::filesystem::path& path) override {
+    return Exists(path) ? EntryKind::kRegular : EntryKind::kMissing;
+  }
+  std::unique_ptr<store::File> OpenUnlinked(const std::filesystem::path& path, store::OpenMode mode) override {
+    return Open(path, mode);
+  }
+  std::optional<std::string> IdentityOf(const std::filesystem::path& path) override { return Key(path); }
+  void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                   std::unique_ptr<store::File> held) override {
+    Rename(replacement, file);
+    held.reset();
+  }
+
  private:
   static std::string Key(const std::filesystem::path& p) { return p.lexically_normal().string(); }
   FileNode& NodeAt(const std::filesystem::path& p) { return *files_.at(Key(p)); }
