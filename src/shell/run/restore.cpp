@@ -1,6 +1,7 @@
 #include "shell/run/restore.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,23 @@ void AppendBegun(store::FileSystem& files, const std::filesystem::path& record, 
   file->Close();
 }
 
+// Whether two absolute paths name one folder by their text: on Windows in the long form the system calls
+// take ("\\?\C:\..." as the user may type it, or "C:\..." as the run recorded it), without regard to case.
+bool SamePathText(const std::filesystem::path& a, const std::filesystem::path& b) {
+#ifdef _WIN32
+  const std::wstring x = store::SystemPath(a).native(), y = store::SystemPath(b).native();
+  const auto strip = [](std::wstring_view text) {
+    while (text.size() > 1 && (text.back() == L'\\' || text.back() == L'/')) text.remove_suffix(1);
+    return text;
+  };
+  const std::wstring_view u = strip(x), v = strip(y);
+  return u.size() == v.size() &&
+         std::equal(u.begin(), u.end(), v.begin(), [](wchar_t c, wchar_t d) { return std::towlower(c) == std::towlower(d); });
+#else
+  return a.lexically_normal() == b.lexically_normal();
+#endif
+}
+
 // Why the copy may not go back into the folder it lies in: made of another 6.xx folder (both its path and
 // its identity differ: refused even with --force), or of one that only one of the two shows to be the same
 // (a drive mapped another way, a file system without stable identities: refused without --force).
@@ -84,8 +102,7 @@ std::optional<std::string> WrongFolder(store::FileSystem& files, const Manifest&
   if (!manifest.folder && !manifest.folderId) return std::nullopt;  // version 1: the folder is unknown
   const std::filesystem::path folder = store::AbsolutePath(copyFolder.parent_path());
   const std::string here = store::Utf8(folder);
-  const bool samePath =
-      manifest.folder && store::PathFromUtf8(*manifest.folder).lexically_normal() == folder.lexically_normal();
+  const bool samePath = manifest.folder && SamePathText(store::PathFromUtf8(*manifest.folder), folder);
   const std::optional<std::string> id = files.IdentityOf(folder);
   const bool sameId = manifest.folderId && id && *id == *manifest.folderId;
   if (samePath && sameId) return std::nullopt;
