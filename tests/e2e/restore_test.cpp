@@ -276,6 +276,10 @@ TEST_F(RestoreTest, AFolderThatMatchesByPathOrIdentityOnlyNeedsForce) {
 // check refuse before any change (a copy would hold what the link leads to); a restore refuses it even
 // forced, rather than write through it.
 TEST_F(RestoreTest, ALinkWhereA6xxFileWasIsRefusedByRunCheckAndRestore) {
+  std::error_code ec;
+  fs::create_symlink(outside / "notes.txt", root / "probe-link", ec);
+  if (ec) GTEST_SKIP() << "this system makes no symbolic links here: " << ec.message();
+  fs::remove(root / "probe-link");
   const auto asLink = [&](const std::string& name, const fs::path& target) {
     fs::remove(fresh / name);
     fs::create_symlink(target, fresh / name);
