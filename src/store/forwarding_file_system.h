@@ -41,6 +41,15 @@ class ForwardingFileSystem : public FileSystem {
     return target_.WhyNoNewEntries(folder);
   }
   Limits LimitsFor(const std::filesystem::path& folder) override { return target_.LimitsFor(folder); }
+  EntryKind KindOf(const std::filesystem::path& path) override { return target_.KindOf(path); }
+  std::unique_ptr<File> OpenUnlinked(const std::filesystem::path& path, OpenMode mode) override {
+    return target_.OpenUnlinked(path, mode);
+  }
+  std::optional<std::string> IdentityOf(const std::filesystem::path& path) override { return target_.IdentityOf(path); }
+  void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                   std::unique_ptr<File> held) override {
+    target_.ReplaceHeld(replacement, file, std::move(held));
+  }
 
  protected:
   FileSystem& target() { return target_; }

@@ -202,6 +202,11 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override;
   std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override;
   Limits LimitsFor(const std::filesystem::path& folder) override;
+  EntryKind KindOf(const std::filesystem::path& path) override;
+  std::unique_ptr<File> OpenUnlinked(const std::filesystem::path& path, OpenMode mode) override;
+  std::optional<std::string> IdentityOf(const std::filesystem::path& path) override;
+  void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                   std::unique_ptr<File> held) override;
 };
 
 }  // namespace
@@ -432,6 +437,42 @@ FileSystem::Limits PosixFileSystem::LimitsFor(const std::filesystem::path& folde
   // A file system that reports no inodes at all (f_files 0) has no such limit.
   if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_files != 0) limits.freeEntries = fs.f_favail;
   return limits;
+}
+
+FileSystem::EntryKind PosixFileSystem::KindOf(const std::filesystem::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return EntryKind::kMissing;
+    throw StoreError(StoreError::Kind::kIO, "cannot read the state of '" + path.string() + "': " + OsReason(errno));
+  }
+  return S_ISLNK(st.st_mode) ? EntryKind::kLink : S_ISREG(st.st_mode) ? EntryKind::kRegular : EntryKind::kOther;
+}
+
+std::unique_ptr<File> PosixFileSystem::OpenUnlinked(const std::filesystem::path& path, OpenMode mode) {
+  try {
+    return OpenLocked(path, (mode == OpenMode::kExclusive ? O_RDWR : O_RDONLY) | O_NOFOLLOW, mode);
+  } catch (const StoreError&) {
+    if (KindOf(path) == EntryKind::kLink) {
+      throw StoreError(StoreError::Kind::kUnsupported, "'" + path.string() + "' is a symbolic link, not the file itself");
+    }
+    throw;
+  }
+}
+
+std::optional<std::string> PosixFileSystem::IdentityOf(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return std::nullopt;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+void PosixFileSystem::ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                             std::unique_ptr<File> held) {
+  Replace(replacement, file);
+  try {
+    if (held) held->Close();
+  } catch (const StoreError&) {
+    // Only held, never written through: its close cannot cost a byte.
+  }
 }
 
 FileSystem& FileSystem::System() {

@@ -177,6 +177,25 @@ class FileSystem {
   };
   virtual Limits LimitsFor(const std::filesystem::path& folder) = 0;
 
+  // Links and identities: a restore writes only the files of the one folder its copy was made of, never
+  // through a link standing where a file was.
+  enum class EntryKind { kMissing, kRegular, kLink, kOther };
+  // What the name `path` itself stands for, never followed: kLink for a symbolic link, a junction or any
+  // other reparse point, whatever it leads to (links in the folders above it are followed). Throws
+  // StoreError(kIO) when the system cannot tell.
+  virtual EntryKind KindOf(const std::filesystem::path& path) = 0;
+  // Opens as Open does, but refuses with kUnsupported a `path` whose own name is a link, without opening
+  // what it leads to (O_NOFOLLOW; on Windows the reparse point itself is opened, then refused).
+  virtual std::unique_ptr<File> OpenUnlinked(const std::filesystem::path& path, OpenMode mode) = 0;
+  // What tells the file or folder `path` leads to from any other on the system while it exists: device
+  // and inode, on Windows the volume's serial number and the file id; nullopt when the system cannot tell.
+  virtual std::optional<std::string> IdentityOf(const std::filesystem::path& path) = 0;
+  // Replace, for a `file` that `held` holds open; the hold ends here. On Linux it ends after the rename, so
+  // no other program reaches the old file meanwhile; on Windows, where a file held open cannot be replaced,
+  // just before it (a program that opens the file in between makes the replacement fail, `file` unchanged).
+  virtual void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                           std::unique_ptr<File> held) = 0;
+
   // The real file system of the system the program runs on: POSIX or Win32. Only the program entry and
   // tests and tools ask for it; everything else is handed the file system it works on.
   static FileSystem& System();

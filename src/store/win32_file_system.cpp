@@ -10,6 +10,7 @@
 #include <aclapi.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 #include "store/disk_names.h"
@@ -176,7 +177,8 @@ class Win32File : public File {
   throw StoreError(StoreError::Kind::kUnsupported, "cannot open " + Quoted(path) + ": it is " + kind + ", not a regular file");
 }
 
-std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mode, DWORD disposition) {
+std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mode, DWORD disposition,
+                                 DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   // Only regular files are tables. A folder would be refused as "access denied"; say what it is instead.
   const std::filesystem::path system = SystemPath(path);
   const DWORD attributes = ::GetFileAttributesW(system.c_str());
@@ -185,7 +187,7 @@ std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mod
   }
   const DWORD access = mode == OpenMode::kExclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = mode == OpenMode::kExclusive ? 0 : FILE_SHARE_READ;
-  HANDLE handle = ::CreateFileW(system.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = ::CreateFileW(system.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
@@ -202,6 +204,14 @@ std::unique_ptr<File> OpenShared(const std::filesystem::path& path, OpenMode mod
   if (type != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
     NotARegularFile(path, type == FILE_TYPE_PIPE ? "a named pipe" : type == FILE_TYPE_CHAR ? "a device" : "a special file");
+  }
+  if ((flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      ::CloseHandle(handle);
+      throw StoreError(StoreError::Kind::kUnsupported,
+                       Quoted(path) + " is a symbolic link, junction or other reparse point, not the file itself");
+    }
   }
   return std::make_unique<Win32File>(handle, path);
 }
@@ -230,6 +240,11 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::string> WhyNotRenamable(const std::filesystem::path& from, const std::filesystem::path& to) override;
   std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override;
   Limits LimitsFor(const std::filesystem::path& folder) override;
+  EntryKind KindOf(const std::filesystem::path& path) override;
+  std::unique_ptr<File> OpenUnlinked(const std::filesystem::path& path, OpenMode mode) override;
+  std::optional<std::string> IdentityOf(const std::filesystem::path& path) override;
+  void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                   std::unique_ptr<File> held) override;
 };
 
 }  // namespace
@@ -473,6 +488,50 @@ std::optional<std::string> Win32FileSystem::WhyNoNewEntries(const std::filesyste
 
 // Windows sets no file size limit on a process and has no inode count to run out of.
 FileSystem::Limits Win32FileSystem::LimitsFor(const std::filesystem::path&) { return {}; }
+
+FileSystem::EntryKind Win32FileSystem::KindOf(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryKind::kMissing;
+    throw StoreError(StoreError::Kind::kIO, "cannot read the state of " + Quoted(path) + ": " + SystemReason(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? EntryKind::kOther
+                                                                                                    : EntryKind::kRegular;
+}
+
+std::unique_ptr<File> Win32FileSystem::OpenUnlinked(const std::filesystem::path& path, OpenMode mode) {
+  return OpenShared(path, mode, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+std::optional<std::string> Win32FileSystem::IdentityOf(const std::filesystem::path& path) {
+  // No access asked and every kind of sharing allowed, so a folder in use still answers.
+  HANDLE handle = ::CreateFileW(SystemPath(path.empty() ? std::filesystem::path(L".") : path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = ::GetFileInformationByHandle(handle, &info);
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  char text[32];
+  std::snprintf(text, sizeof text, "%08lx:%08lx%08lx", static_cast<unsigned long>(info.dwVolumeSerialNumber),
+                static_cast<unsigned long>(info.nFileIndexHigh), static_cast<unsigned long>(info.nFileIndexLow));
+  return std::string(text);
+}
+
+void Win32FileSystem::ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                             std::unique_ptr<File> held) {
+  // A file held open without delete sharing cannot be replaced: the hold ends first. It was never written
+  // through, so a failure to close it cannot cost a byte.
+  try {
+    if (held) held->Close();
+  } catch (const StoreError&) {
+  }
+  held.reset();
+  Replace(replacement, file);
+}
 
 FileSystem& FileSystem::System() {
   static Win32FileSystem fs;

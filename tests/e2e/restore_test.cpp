@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <map>
 
 #include "folder_check.h"
 #include "forwarding_file.h"
@@ -20,8 +22,8 @@
 #include "shell/run/restore.h"
 #include "shell/run/run_copy.h"
 #include "store/disk_names.h"
-#include "store/folder_lookup.h"
 #include "store/forwarding_file_system.h"
+#include "store/folder_lookup.h"
 #include "store/utf8_path.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -40,8 +42,34 @@ std::vector<fs::path> Copies(const fs::path& folder) {
   return copies;
 }
 
+// Every entry of a folder by name: a file's bytes, a link's target (never what it leads to).
+std::map<std::string, std::string> Exact(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  return entries;
+}
+
+struct Snapshot {
+  std::map<std::string, std::string> fresh, old, outside;
+};
+
 class RestoreTest : public ::testing::Test {
  protected:
+  // The 6.xx folder, the old folder and a folder outside both, each byte for byte.
+  Snapshot Take() const { return {Exact(fresh), Exact(old), Exact(outside)}; }
+  void ExpectUnchanged(const Snapshot& was) const {
+    EXPECT_TRUE(Exact(fresh) == was.fresh) << "the 6.xx folder changed";
+    EXPECT_TRUE(Exact(old) == was.old) << "the old folder changed";
+    EXPECT_TRUE(Exact(outside) == was.outside) << "a folder outside both changed";
+  }
   void SetUp() override {
     root = fs::temp_directory_path() / ("upgrade-restore-" + std::to_string(::getpid()));
     old = root / "old";
@@ -54,6 +82,9 @@ class RestoreTest : public ::testing::Test {
     std::ofstream(fresh / "BOLH.ADI") << "keys of BOLH";
     std::ofstream(fresh / "prgh.ADI") << "keys of prgh";
     std::ofstream(fresh / "prgh.ADI.stale") << "older keys of prgh";
+    outside = root / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "notes.txt") << "a user's notes, in no copy";
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -69,7 +100,7 @@ class RestoreTest : public ::testing::Test {
 
   std::vector<std::string> Run() { return {"--from", old.string(), "--to", fresh.string()}; }
 
-  fs::path root, old, fresh;
+  fs::path root, old, fresh, outside;
 };
 
 TEST_F(RestoreTest, AFailedRunIsUndoneByteForByte) {
@@ -200,30 +231,263 @@ TEST_F(RestoreTest, ACopyMovedOutOfItsFolderIsRefused) {
   fs::rename(Copies(fresh).at(0), moved);
   const Printed r = CommandLine({"--restore", moved.string(), "--force"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("is not inside the 6.xx folder it was made in"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no restore, even with --force, puts it into another folder"), std::string::npos) << r.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(moved.parent_path()), fs::directory_iterator()), 1);
 }
 
-// A file system that fails a write into the copy's folder: the disk filled while the copy was made.
+// Moved into the old folder, where the 5.xx tables are in no copy: even forced, no 6.xx table lands there.
+TEST_F(RestoreTest, ACopyMovedIntoAnotherFolderIsRefusedEvenForced) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path moved = old / Copies(fresh).at(0).filename();
+  fs::rename(Copies(fresh).at(0), moved);
+  const Snapshot before = Take();
+  const Printed r = CommandLine({"--restore", moved.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("was made of the 6.xx folder " + fresh.string() + ", not of " + old.string()), std::string::npos)
+      << r.err;
+  ExpectUnchanged(before);
+}
+
+// A folder that has the copy's path but another identity (another drive mapped to the letter) is refused
+// unless forced, naming both; so is the copy's own folder by another path.
+TEST_F(RestoreTest, AFolderThatMatchesByPathOrIdentityOnlyNeedsForce) {
+  const Snapshot before = Take();
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
+  for (const bool pathDiffers : {false, true}) {
+    shell::Manifest edited = manifest;
+    (pathDiffers ? edited.folder : edited.folderId) = "elsewhere";
+    std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited.Text();
+    const Snapshot failed = Take();
+    const shell::RestoreResult refused = shell::RestoreCopy(store::FileSystem::System(), copy, false);
+    EXPECT_FALSE(refused.restored);
+    ASSERT_FALSE(refused.lines.empty());
+    EXPECT_NE(refused.lines[0].find(pathDiffers ? "the same folder (identity " : "has its path but may be another folder"),
+              std::string::npos) << refused.lines[0];
+    EXPECT_NE(refused.lines[0].find("Give --force"), std::string::npos) << refused.lines[0];
+    ExpectUnchanged(failed);
+    EXPECT_TRUE(shell::RestoreCopy(store::FileSystem::System(), copy, true).restored) << pathDiffers;
+    EXPECT_TRUE(Exact(fresh) == before.fresh);
+  }
+}
+
+// A table or an index file of the 6.xx folder replaced by a link to a file outside it: the run and the
+// check refuse before any change (a copy would hold what the link leads to); a restore refuses it even
+// forced, rather than write through it.
+TEST_F(RestoreTest, ALinkWhereA6xxFileWasIsRefusedByRunCheckAndRestore) {
+  std::error_code ec;
+  fs::create_symlink(outside / "notes.txt", root / "probe-link", ec);
+  if (ec) GTEST_SKIP() << "this system makes no symbolic links here: " << ec.message();
+  fs::remove(root / "probe-link");
+  const auto asLink = [&](const std::string& name, const fs::path& target) {
+    fs::remove(fresh / name);
+    fs::create_symlink(target, fresh / name);
+  };
+  // The run and the check: a link to the same table elsewhere, a link to another index file.
+  fs::copy_file(fresh / "um.ADT", outside / "um.ADT");
+  std::ofstream(outside / "keys.ADI") << "keys of something else";
+  for (const auto& [name, target] : {std::pair{"um.ADT", outside / "um.ADT"}, std::pair{"BOLH.ADI", outside / "keys.ADI"}}) {
+    const auto kept = fs::temp_directory_path() / ("upgrade-restore-kept-" + std::to_string(::getpid()));
+    fs::copy_file(fresh / name, kept, fs::copy_options::overwrite_existing);
+    asLink(name, target);
+    const Snapshot before = Take();
+    const Printed run = CommandLine(Run());
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_NE(run.err.find(std::string(name) + " in " + fresh.string() + " is a symbolic link"), std::string::npos) << run.err;
+    const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
+    EXPECT_FALSE(report.Ready());
+    EXPECT_TRUE(std::any_of(report.stops.begin(), report.stops.end(),
+                            [&](const std::string& stop) { return stop.find(std::string(name) + " in ") == 0; }))
+        << name;
+    ExpectUnchanged(before);
+    EXPECT_TRUE(Copies(fresh).empty());
+    fs::remove(fresh / name);
+    fs::rename(kept, fresh / name);
+  }
+
+  // The restore: after a run, a link where a table was and one where an index file the run moved aside was.
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  for (const auto& [name, target] : {std::pair{"um.ADT", outside / "um.ADT"}, std::pair{"BOLH.ADI", outside / "notes.txt"}}) {
+    const auto kept = fs::temp_directory_path() / ("upgrade-restore-kept-" + std::to_string(::getpid()));
+    const bool present = fs::exists(fresh / name);
+    if (present) fs::copy_file(fresh / name, kept, fs::copy_options::overwrite_existing);
+    asLink(name, target);
+    const Snapshot before = Take();
+    for (const bool force : {false, true}) {
+      std::vector<std::string> args{"--restore", copy.string()};
+      if (force) args.push_back("--force");
+      const Printed r = CommandLine(args);
+      EXPECT_EQ(r.status, 1) << name << force;
+      EXPECT_NE(r.err.find(std::string(name) + " in the 6.xx folder " + fresh.string() + " is a symbolic link"),
+                std::string::npos) << r.err;
+      ExpectUnchanged(before);
+    }
+    fs::remove(fresh / name);
+    if (present) fs::rename(kept, fresh / name);
+  }
+}
+
+// A file system whose disk has `free` bytes left.
+class SmallDiskFiles : public store::ForwardingFileSystem {
+ public:
+  explicit SmallDiskFiles(std::uint64_t free) : ForwardingFileSystem(store::FileSystem::System()), free_(free) {}
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return ForwardingFileSystem::Open(path, mode);
+  }
+  std::unique_ptr<store::File> Create(const fs::path& path) override { return ForwardingFileSystem::Create(path); }
+  std::optional<std::uint64_t> FreeSpace(const fs::path&) override { return free_; }
+
+ private:
+  std::uint64_t free_;
+};
+
+TEST_F(RestoreTest, ARestoreTheDiskCannotHoldIsRefusedBeforeAnyChange) {
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  const Snapshot failed = Take();
+  SmallDiskFiles small(64 * 1024);
+  const shell::RestoreResult r = shell::RestoreCopy(small, copy, true);
+  EXPECT_FALSE(r.restored);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_NE(r.lines[0].find("There is not enough free space in " + fresh.string()), std::string::npos) << r.lines[0];
+  ExpectUnchanged(failed);
+}
+
+// What the manifest says is not taken on trust: a file it says the run created, which is no stale index
+// file, makes it damaged; a stale index file that holds something else than the run left there is named,
+// and kept even when forced.
+TEST_F(RestoreTest, TheManifestsWordCostsNoFile) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
+  std::ofstream(fresh / "notes.txt") << "a user's notes in the 6.xx folder";
+  shell::Manifest edited = manifest;
+  edited.created.push_back("notes.txt");
+  edited.left.emplace_back("notes.txt", "-");
+  std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited.Text();
+  Snapshot before = Take();
+  Printed r = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("says the run created notes.txt, which is not the stale name of an index file"), std::string::npos)
+      << r.err;
+  ExpectUnchanged(before);
+
+  // Control characters in the manifest reach the terminal escaped.
+  edited = manifest;
+  edited.made = "2026-12-17 \x1b[2J";
+  std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << edited.Text();
+  r = CommandLine({"--restore", fresh.string()});
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+
+  std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << manifest.Text();
+  std::ofstream(fresh / "BOLH.ADI.stale", std::ios::trunc) << "an index file of the user's own";
+  before = Take();
+  r = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("changed after the run that made the copy: BOLH.ADI.stale."), std::string::npos) << r.err;
+  ExpectUnchanged(before);
+  r = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("kept BOLH.ADI.stale"), std::string::npos) << r.out;
+  EXPECT_EQ(Exact(fresh).at("BOLH.ADI.stale"), "an index file of the user's own");
+  EXPECT_EQ(Exact(fresh).at("BOLH.ADI"), "keys of BOLH");
+}
+
+// A byte changed in the copy, its size kept: the copy is refused whole.
+TEST_F(RestoreTest, AByteChangedInTheCopyIsRefused) {
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  {
+    std::fstream f(copy / "um.ADT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(100);
+    const char c = static_cast<char>(f.get());
+    f.seekp(100);
+    f.put(static_cast<char>(c ^ 1));
+  }
+  const Snapshot before = Take();
+  const Printed r = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("um.ADT in it is not what was copied"), std::string::npos) << r.err;
+  ExpectUnchanged(before);
+}
+
+// A run that never recorded how it left the files: every file unlike the copy may hold work done since,
+// so nothing is restored unless forced.
+TEST_F(RestoreTest, ACopyWhoseRunNeverRecordedItsEndNeedsForce) {
+  const auto original = Exact(fresh);
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
+  manifest.left.clear();
+  manifest.completed.reset();
+  std::ofstream(copy / "manifest.txt", std::ios::binary | std::ios::trunc) << manifest.Text();
+  std::ofstream(fresh / "um.ADT", std::ios::app) << "new work";
+  const Snapshot before = Take();
+  const Printed r = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("did not record how it left the files"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("um.ADT"), std::string::npos) << r.err;
+  ExpectUnchanged(before);
+  EXPECT_EQ(CommandLine({"--restore", copy.string(), "--force"}).status, 0);
+  EXPECT_TRUE(Exact(fresh) == original);
+}
+
+// A file larger than the piece the copy and the restore read at a time comes back whole.
+TEST_F(RestoreTest, AFileOverAMebibyteIsCopiedAndRestoredWhole) {
+  std::string large(3 * 1024 * 1024 / 2 + 123, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) >> 5);
+  std::ofstream(fresh / "large.ADT", std::ios::binary) << large;
+  const auto before = Exact(fresh);
+  const Snapshot elsewhere = Take();
+  const std::vector<shell::RunFile> files{{fresh / "large.ADT", nullptr, true}};
+  shell::RunCopy copy = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, std::time(nullptr));
+  copy.Record({}, files);  // as a run marks a step's files before it writes them
+  std::ofstream(fresh / "large.ADT", std::ios::binary | std::ios::trunc) << "the run's work";
+  copy.Finish(files, true);
+  const shell::RestoreResult r = shell::RestoreCopy(store::FileSystem::System(), copy.folder(), false);
+  EXPECT_TRUE(r.restored) << (r.lines.empty() ? "" : r.lines[0]);
+  EXPECT_TRUE(Exact(fresh) == before);
+  EXPECT_TRUE(Exact(old) == elsewhere.old);
+  EXPECT_TRUE(Exact(outside) == elsewhere.outside);
+}
+
+// A file system that fails a write into the copy's folder (the disk filled while the copy was made), or
+// the close of a file written there (a file system that reports a failed write only then).
 class CopyFailing : public store::ForwardingFileSystem {
  public:
-  CopyFailing() : ForwardingFileSystem(store::FileSystem::System()) {}
+  explicit CopyFailing(bool atClose = false) : ForwardingFileSystem(store::FileSystem::System()), atClose_(atClose) {}
+  std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
+    return ForwardingFileSystem::Open(path, mode);
+  }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
     auto file = ForwardingFileSystem::Create(path);
     const auto folder = store::ReadName(store::Utf8(path.parent_path().filename()));
     if (!folder || folder->kind != store::NameKind::kCopyFolder || ++created < 3) return file;
-    return std::make_unique<Failing>(std::move(file));
+    return std::make_unique<Failing>(std::move(file), atClose_);
   }
   int created = 0;
 
  private:
   class Failing : public runtest::ForwardingFile {
    public:
-    using ForwardingFile::ForwardingFile;
-    void WriteAt(std::uint64_t, std::span<const std::byte>) override {
-      throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+    Failing(std::unique_ptr<store::File> inner, bool atClose) : ForwardingFile(std::move(inner)), atClose_(atClose) {}
+    void WriteAt(std::uint64_t offset, std::span<const std::byte> data) override {
+      if (!atClose_) throw store::StoreError(store::StoreError::Kind::kIO, "cannot write: No space left on device");
+      ForwardingFile::WriteAt(offset, data);
     }
+    void Close() override {
+      ForwardingFile::Close();
+      if (atClose_) throw store::StoreError(store::StoreError::Kind::kIO, "cannot close: Input/output error");
+    }
+
+   private:
+    bool atClose_;
   };
+  bool atClose_;
 };
 
 class Quiet : public shell::View {
@@ -244,30 +508,43 @@ class Quiet : public shell::View {
 };
 
 TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
-  const auto before = ReadFolder(fresh);
-  CopyFailing files;
-  Quiet view(old.string(), fresh.string());
-  {
-    shell::Conversion conversion(plans::Plan5x(), view, files);
-    EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
+  for (const bool atClose : {false, true}) {
+    const Snapshot before = Take();
+    CopyFailing files(atClose);
+    Quiet view(old.string(), fresh.string());
+    {
+      shell::Conversion conversion(plans::Plan5x(), view, files);
+      EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed) << atClose;
+    }
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
+    EXPECT_NE(view.messages[0].find(atClose ? "cannot close" : "No space left"), std::string::npos) << view.messages[0];
+    ExpectUnchanged(before);
+    EXPECT_TRUE(Copies(fresh).empty());
   }
-  ASSERT_EQ(view.messages.size(), 1u);
-  EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
-  EXPECT_TRUE(ReadFolder(fresh) == before);
-  EXPECT_TRUE(Copies(fresh).empty());
 }
 
 // A file system whose writes into the 6.xx folder fail after `allowed` of them: the disk filled while a
 // restore wrote the files back.
+// Or one whose replacements of a file fail after `replacements` of them: a restore cut short half-way.
 class RestoreFailing : public store::ForwardingFileSystem {
  public:
-  explicit RestoreFailing(fs::path folder, int allowed)
-      : ForwardingFileSystem(store::FileSystem::System()), folder_(std::move(folder)), allowed_(allowed) {}
+  explicit RestoreFailing(fs::path folder, int allowed, int replacements = 1000)
+      : ForwardingFileSystem(store::FileSystem::System()), folder_(std::move(folder)), allowed_(allowed), replacements_(replacements) {}
   std::unique_ptr<store::File> Open(const fs::path& path, store::OpenMode mode) override {
     return Wrapped(ForwardingFileSystem::Open(path, mode), path);
   }
   std::unique_ptr<store::File> Create(const fs::path& path) override {
     return Wrapped(ForwardingFileSystem::Create(path), path);
+  }
+  std::optional<NewFile> CreateBeside(const fs::path& file) override {
+    auto made = ForwardingFileSystem::CreateBeside(file);
+    if (made) made->file = Wrapped(std::move(made->file), made->path);
+    return made;
+  }
+  void ReplaceHeld(const fs::path& replacement, const fs::path& file, std::unique_ptr<store::File> held) override {
+    if (replacements_-- <= 0) throw store::StoreError(store::StoreError::Kind::kIO, "cannot replace: the power failed");
+    ForwardingFileSystem::ReplaceHeld(replacement, file, std::move(held));
   }
 
  private:
@@ -290,6 +567,7 @@ class RestoreFailing : public store::ForwardingFileSystem {
   }
   fs::path folder_;
   int allowed_;
+  int replacements_;
 };
 
 // A restore the disk cut short, after some files were written back and inside one of them, says to restore
@@ -301,8 +579,12 @@ TEST_F(RestoreTest, ARestoreCutShortIsFinishedByRestoringAgain) {
   ASSERT_EQ(CommandLine(Run()).status, 1);
   const fs::path copy = Copies(fresh).at(0);
   for (int allowed : {0, 3}) {
+    const Snapshot failed = Take();
     RestoreFailing failing(fresh, allowed);
     EXPECT_THROW(shell::RestoreCopy(failing, copy, false), store::StoreError) << allowed;
+    // Cut short while the files were written beside their own: nothing of the folder changed, and no
+    // file was left beside them.
+    ExpectUnchanged(failed);
     const Printed again = CommandLine({"--restore", copy.string()});
     EXPECT_EQ(again.status, 0) << allowed << again.out << again.err;
     EXPECT_TRUE(ReadFolder(fresh) == before) << allowed;
@@ -324,6 +606,44 @@ TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {
   const shell::RunCopy second = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, now);
   EXPECT_NE(first.folder(), second.folder());
   EXPECT_EQ(second.folder().string(), first.folder().string() + "-2");
+}
+
+// A restore cut short between two files: each file is as before or as the copy holds it; restoring again
+// finishes the files it had begun, but work saved since in a file it had not reached is kept unless forced.
+TEST_F(RestoreTest, WorkAfterACutRestoreInAFileItHadNotReachedIsKept) {
+  const auto before = Exact(fresh);
+  RefusedValueInALateStep();
+  ASSERT_EQ(CommandLine(Run()).status, 1);
+  const fs::path copy = Copies(fresh).at(0);
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
+  const auto failedRun = Exact(fresh);
+  RestoreFailing cut(fresh, 1 << 30, 2);
+  EXPECT_THROW(shell::RestoreCopy(cut, copy, false), store::StoreError);
+  const auto now = Exact(fresh);
+  for (const auto& [name, bytes] : now) {
+    const bool asBefore = failedRun.count(name) != 0 && failedRun.at(name) == bytes;
+    const bool asCopy = before.count(name) != 0 && before.at(name) == bytes;
+    EXPECT_TRUE(asBefore || asCopy) << name << " is in a third state";
+  }
+  for (const auto& [name, bytes] : failedRun) EXPECT_TRUE(now.count(name) != 0 || before.count(name) == 0) << name;
+  for (const auto& [name, bytes] : now) EXPECT_FALSE(name.ends_with(".new")) << "left beside its own: " << name;
+  // The last file copied was not reached: the 6.xx programs saved work into it.
+  const std::string unreached = manifest.files.back().name;
+  ASSERT_TRUE(now.at(unreached) == failedRun.at(unreached));
+  std::ofstream(fresh / unreached, std::ios::app) << "new work";
+  const Snapshot worked = Take();
+  const Printed refused = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("changed after the run that made the copy: " + unreached + "."), std::string::npos)
+      << refused.out << refused.err;
+  ExpectUnchanged(worked);
+  // An empty record of the cut restore excuses no file either.
+  std::ofstream(copy / store::PathFromUtf8(store::kRestoreBegunName), std::ios::trunc).flush();
+  EXPECT_EQ(CommandLine({"--restore", copy.string()}).status, 1);
+  ExpectUnchanged(worked);
+  const Printed forced = CommandLine({"--restore", copy.string(), "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(Exact(fresh) == before);
 }
 
 }  // namespace

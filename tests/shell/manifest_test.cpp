@@ -23,7 +23,9 @@ Manifest Finished() {
   Manifest m;
   m.program = "upgrade5x";
   m.made = "2026-12-16 13:49:00";
-  m.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB},
+  m.folder = "/srv/quarrow/data 6";
+  m.folderId = "2049:1835011";
+  m.files = {{"BOLH.ADT", 4096, kDigestA}, {"name with  blanks.adm", 0, kDigestB}, {"BOLH.ADI", 12, kDigestB},
              {"prgd.adt", std::numeric_limits<std::uint64_t>::max(), kDigestA}, {"Ärger.ADT", 7, kDigestB}};
   m.created = {"BOLH.ADI.stale"};
   m.copied = true;
@@ -53,6 +55,9 @@ TEST(ManifestTest, EveryStageOfTheCopyReadsBackAsWritten) {
   manifests.push_back(m);  // as the copy writes it
   m.copied = false;
   manifests.push_back(m);
+  m.folder.reset();
+  m.folderId.reset();
+  manifests.push_back(m);  // a system that could not tell the folder's path or identity
   m.files.clear();
   m.created.clear();
   manifests.push_back(m);
@@ -73,6 +78,7 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
       "made 2026-12-16 13:49:00\n"
       "file 4096 " + kShaA + " BOLH.ADT\n"
       "file 0 " + kShaB + " name with  blanks.adm\n"
+      "file 12 " + kShaA + " BOLH.ADI\n"
       "created BOLH.ADI.stale\n"
       "copied\n"
       "left " + kShaB + " BOLH.ADT\n"
@@ -82,7 +88,7 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
   expected.version = 1;
   expected.program = "upgrade5x";
   expected.made = "2026-12-16 13:49:00";
-  expected.files = {{"BOLH.ADT", 4096, kShaA}, {"name with  blanks.adm", 0, kShaB}};
+  expected.files = {{"BOLH.ADT", 4096, kShaA}, {"name with  blanks.adm", 0, kShaB}, {"BOLH.ADI", 12, kShaA}};
   expected.created = {"BOLH.ADI.stale"};
   expected.copied = true;
   expected.left = {{"BOLH.ADT", kShaB}, {"BOLH.ADI.stale", "-"}};
@@ -105,6 +111,7 @@ TEST(ManifestTest, AVersionOneManifestIsRead) {
   refused("copied\n", "copied\nwriting BOLH.ADT\n", "a line it does not know: writing BOLH.ADT");
   refused("completed yes\n", "completed yes\nclosed no\n", "a line it does not know: closed no");
   refused("left - BOLH.ADI.stale", "left - BOLH.ADT", "records twice how the run left BOLH.ADT");
+  refused("file 4096", "folder /srv/data\nfile 4096", "a line it does not know: folder /srv/data");
 }
 
 TEST(ManifestTest, TheLastLineOfAFileTellsHowTheRunLeftIt) {
@@ -137,6 +144,15 @@ TEST(ManifestTest, ATextARunWouldNotWriteIsRefusedWithItsReason) {
       {replaced("copy 2\n", "copy 02\n"), "it is not a copy made by these programs"},
       {replaced("copy 2\n", "copy 3\n"), "written by a later version of these programs (format 3)"},
       {replaced("copy 2\n", "copy 99999999999\n"), "it is not a copy made by these programs"},
+      {replaced("copy 2\n", "copy 1\n"), "a line it does not know: folder /srv"},
+      {replaced("folder-id 2049:1835011", "folder-id 2049 1835011"), "a damaged line: folder-id 2049 1835011"},
+      {replaced("folder-id 2049:1835011", "folder-id " + std::string(65, '1')), "a damaged line: folder-id 111"},
+      {replaced("folder /srv/quarrow/data 6\n", "folder \n"), "a damaged line: folder "},
+      {replaced("folder /srv/quarrow/data 6\nfolder-id 2049:1835011\n", "folder-id 2049:1835011\nfolder /srv\n"),
+       "lines out of order: folder /srv"},
+      {replaced("created BOLH.ADI.stale", "created notes.txt"), "created notes.txt, which is not the stale name of an index"},
+      {replaced("created BOLH.ADI.stale", "created prgh.ADI.stale"), "created prgh.ADI.stale, which is not the stale"},
+      {replaced("created BOLH.ADI.stale", "created BOLH.ADT.stale"), "created BOLH.ADT.stale, which is not the stale"},
       {replaced("copied\n", "copied\nmoved x\n"), "a line it does not know: moved x"},
       {replaced(fileLine, "file 4096 " + kDigestA.substr(1) + " BOLH.ADT\n"), "a damaged line: file 4096"},
       {replaced(fileLine, "file 4096 " + std::string(32, 'A') + " BOLH.ADT\n"), "a damaged line: file 4096"},
@@ -198,8 +214,8 @@ TEST(ManifestTest, TheRoomEstimateHoldsTheWidestManifest) {
   Manifest widest = m;
   for (const std::string& name : m.created) widest.files.push_back({name, std::numeric_limits<std::uint64_t>::max(), kDigestA});
   widest.created.clear();
-  EXPECT_GE(shell::ManifestBytesAtMost(m.program, names), widest.Text().size());
-  EXPECT_GE(shell::ManifestBytesAtMost(m.program, names), m.Text().size());
+  EXPECT_GE(shell::ManifestBytesAtMost(m.program, *m.folder, names), widest.Text().size());
+  EXPECT_GE(shell::ManifestBytesAtMost(m.program, *m.folder, names), m.Text().size());
 }
 
 }  // namespace

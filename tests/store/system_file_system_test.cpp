@@ -171,3 +171,64 @@ TEST(StoreSystemFileSystem, TheLongFormMeansWhatTheShortFormMeans) {
 #endif
 
 }  // namespace
+
+namespace {
+
+std::string Content(store::FileSystem& fs, const std::filesystem::path& path) {
+  const auto file = fs.Open(path, OpenMode::kShared);
+  std::string text(static_cast<std::size_t>(file->Size()), '\0');
+  file->ReadAt(0, std::as_writable_bytes(std::span(text.data(), text.size())));
+  return text;
+}
+
+void Write(store::File& file, std::string_view text) {
+  file.WriteAt(0, std::as_bytes(std::span(text.data(), text.size())));
+  file.Sync();
+}
+
+// What a restore asks of the system: a file's own kind, an open that refuses a link, a folder's identity
+// under two of its names, and a file held open replaced by the one written beside it.
+TEST(StoreSystemFileSystem, KindsIdentitiesAndAHeldFileReplaced) {
+  store::FileSystem& fs = store::FileSystem::System();
+  testing_store::TempFolder dir;
+  const std::filesystem::path folder = dir.path() / store::PathFromUtf8("Données");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path file = folder / "T.ADT";
+  Write(*fs.Create(file), "before");
+  EXPECT_EQ(fs.KindOf(file), store::FileSystem::EntryKind::kRegular);
+  EXPECT_EQ(fs.KindOf(folder / "missing"), store::FileSystem::EntryKind::kMissing);
+  EXPECT_EQ(fs.KindOf(folder), store::FileSystem::EntryKind::kOther);
+  ASSERT_TRUE(fs.IdentityOf(folder).has_value());
+  EXPECT_EQ(fs.IdentityOf(folder), fs.IdentityOf(store::SystemPath(folder / "." )));
+  EXPECT_NE(fs.IdentityOf(folder), fs.IdentityOf(dir.path()));
+  EXPECT_FALSE(fs.IdentityOf(folder / "missing").has_value());
+
+  auto held = fs.OpenUnlinked(file, OpenMode::kExclusive);
+  auto fresh = fs.CreateBeside(file);
+  ASSERT_TRUE(fresh.has_value());
+  Write(*fresh->file, "after");
+  fresh->file->Close();
+  fs.ReplaceHeld(fresh->path, file, std::move(held));
+  EXPECT_EQ(Content(fs, file), "after");
+  std::vector<std::string> names = fs.ListFolder(folder);
+  EXPECT_EQ(names, std::vector<std::string>{"T.ADT"});
+  fs.OpenUnlinked(file, OpenMode::kExclusive)->Close();  // the hold ended
+
+#ifndef _WIN32
+  // A link, to a file or to nothing, is a link; its target is never opened through it.
+  std::filesystem::create_symlink(file, folder / "link.ADT");
+  std::filesystem::create_symlink(folder / "nowhere", folder / "dangling.ADT");
+  for (const char* name : {"link.ADT", "dangling.ADT"}) {
+    EXPECT_EQ(fs.KindOf(folder / name), store::FileSystem::EntryKind::kLink) << name;
+    try {
+      fs.OpenUnlinked(folder / name, OpenMode::kExclusive);
+      ADD_FAILURE() << name << " opened";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.kind(), StoreError::Kind::kUnsupported) << e.what();
+    }
+  }
+  EXPECT_EQ(fs.IdentityOf(folder / "link.ADT"), fs.IdentityOf(file)) << "a link in the path is followed";
+#endif
+}
+
+}  // namespace

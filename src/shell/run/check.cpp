@@ -106,8 +106,9 @@ class Checker {
     if (EveryTableOpen()) {
       try {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
-        const Room room =
-            RunRoomNeeded(plan_, tableOf, files_, RunFilesOf(plan_, tableOf, files_), store::PathFromUtf8(to));
+        const std::vector<RunFile> runFiles = RunFilesOf(plan_, tableOf, files_);
+        if (auto link = LinkAmong(files_, runFiles)) report_.stops.push_back(std::move(*link));
+        const Room room = RunRoomNeeded(plan_, tableOf, files_, runFiles, store::PathFromUtf8(to));
         report_.space.needed = room.bytes;
         for (std::string& exceeded : LimitsExceeded(room, files_.LimitsFor(store::PathFromUtf8(to)), Printable(to))) {
           report_.stops.push_back(std::move(exceeded));

@@ -74,6 +74,20 @@ void ReadMade(std::string_view fields, std::string_view line, Manifest& m) {
   m.made = std::string(fields);
 }
 
+// The 6.xx folder the copy was made of.
+void ReadFolder(std::string_view fields, std::string_view line, Manifest& m) {
+  if (fields.empty() || !WellFormedUtf8(fields)) Damaged(line);
+  m.folder = std::string(fields);
+}
+
+void ReadFolderId(std::string_view fields, std::string_view line, Manifest& m) {
+  if (fields.empty() || fields.size() > kFolderIdAtMost || fields.find(' ') != std::string_view::npos ||
+      !WellFormedUtf8(fields)) {
+    Damaged(line);
+  }
+  m.folderId = std::string(fields);
+}
+
 void ReadFile(std::string_view fields, std::string_view line, Manifest& m) {
   const auto [size, rest] = FirstField(fields, line);
   const auto [digest, name] = FirstField(rest, line);
@@ -127,13 +141,15 @@ struct LineKind {
 constexpr LineKind kKinds[] = {
     {"program", 0, 1, true, true, true, ReadProgram},
     {"made", 1, 1, true, true, true, ReadMade},
-    {"file", 2, 1, false, false, true, ReadFile},
-    {"created", 3, 1, false, false, true, ReadCreated},
-    {"copied", 4, 1, true, false, false, ReadCopied},
-    {"writing", 5, 2, false, false, true, ReadWriting},
-    {"left", 5, 1, false, false, true, ReadLeft},
-    {"completed", 6, 1, true, false, true, ReadCompleted},
-    {"closed", 7, 2, true, false, true, ReadClosed},
+    {"folder", 2, 2, true, false, true, ReadFolder},
+    {"folder-id", 3, 2, true, false, true, ReadFolderId},
+    {"file", 4, 1, false, false, true, ReadFile},
+    {"created", 5, 1, false, false, true, ReadCreated},
+    {"copied", 6, 1, true, false, false, ReadCopied},
+    {"writing", 7, 2, false, false, true, ReadWriting},
+    {"left", 7, 1, false, false, true, ReadLeft},
+    {"completed", 8, 1, true, false, true, ReadCompleted},
+    {"closed", 9, 2, true, false, true, ReadClosed},
 };
 
 int VersionOf(std::string_view first) {
@@ -162,6 +178,20 @@ void CheckWhole(const Manifest& m) {
   };
   for (const ManifestEntry& e : m.files) once(e.name);
   for (const std::string& name : m.created) once(name);
+  // The run creates nothing but the stale name of an index file it copied; any other name would have a
+  // restore remove a file the run never made.
+  for (const std::string& name : m.created) {
+    const std::optional<store::NameOnDisk> read = store::ReadName(name);
+    const std::optional<store::NameOnDisk> index = read ? store::ReadName(read->of) : std::nullopt;
+    const bool copiedIndex = std::any_of(m.files.begin(), m.files.end(), [&](const ManifestEntry& e) {
+      return read && e.name == read->of;
+    });
+    if (!read || read->kind != store::NameKind::kStaleIndex || !index || index->kind != store::NameKind::kIndex ||
+        !copiedIndex) {
+      throw ManifestError("its manifest says the run created " + name +
+                          ", which is not the stale name of an index file it copied");
+    }
+  }
   std::set<std::string> left;
   for (const auto& [name, digest] : m.left) {
     if (!listed.contains(name)) {
@@ -178,6 +208,8 @@ void CheckWhole(const Manifest& m) {
 std::string Manifest::Text() const {
   std::string out = std::string(kFormat) + std::to_string(version) + "\n";
   out += "program " + program + "\nmade " + made + "\n";
+  if (folder) out += "folder " + *folder + "\n";
+  if (folderId) out += "folder-id " + *folderId + "\n";
   for (const ManifestEntry& f : files) out += "file " + std::to_string(f.size) + " " + f.digest + " " + f.name + "\n";
   for (const std::string& name : created) out += "created " + name + "\n";
   if (copied) out += "copied\n";
@@ -240,10 +272,13 @@ bool StartsAsManifest(std::string_view start) {
 
 std::size_t ManifestStartBytes() { return kFormat.size() + 1; }
 
-std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names, std::size_t stepsPerFile) {
+std::uint64_t ManifestBytesAtMost(std::string_view program, std::string_view folder, std::span<const std::string> names,
+                                  std::size_t stepsPerFile) {
   Manifest widest;
   widest.program = std::string(program);
   widest.made = "0000-00-00 00:00:00";
+  widest.folder = std::string(folder);
+  widest.folderId = std::string(kFolderIdAtMost, '0');
   const std::string digest(DigestSize(widest.version), '0');
   for (const std::string& name : names) {
     widest.files.push_back({name, std::numeric_limits<std::uint64_t>::max(), digest});

@@ -7,6 +7,8 @@
 //   quarrow-upgrade-copy <version>  the format: 2 (1 is still read)
 //   program upgrade5x
 //   made 2026-12-16 13:49:00
+//   folder <path>                   (2) the 6.xx folder the copy was made of, its absolute path
+//   folder-id <identity>            (2) that folder's identity (FileSystem::IdentityOf)
 //   file <size> <digest> <name>     a file copied, as it was before the run
 //   created <name>                  a file the run may create, absent before it
 //   copied                          the copy is whole
@@ -21,7 +23,8 @@
 // from step to step, and in version 2 a file may be left more than once (a table two steps write): its last
 // line counts. "program" and "made" once each, "copied", "completed" and "closed" at most once, the run's
 // lines only after "copied". A name is listed once among the files copied and created; only a file listed
-// before may be written or left.
+// before may be written or left. A file created is only ever the stale name of an index file copied (the
+// run moves the index there).
 //
 // A digest is the file's SHA-256 (64 hex digits) in version 1, its block digest (digest/block_digest.h, 32
 // hex digits) from version 2 on.
@@ -46,6 +49,8 @@
 namespace shell {
 
 inline constexpr int kManifestVersion = 2;
+// The longest folder identity a manifest holds; a run whose system gives a longer one records none.
+inline constexpr std::size_t kFolderIdAtMost = 64;
 
 // What is wrong with a manifest's text: what() reads "its manifest ..." or "it is not a copy ...", to
 // follow "The copy <folder> cannot be restored: ".
@@ -67,6 +72,9 @@ struct Manifest {
   int version = kManifestVersion;  // the format the text was written in; Text() writes it again
   std::string program;
   std::string made;
+  // The 6.xx folder the copy was made of (version 2 on): a restore puts the files back there only.
+  std::optional<std::string> folder;
+  std::optional<std::string> folderId;
   std::vector<ManifestEntry> files;
   std::vector<std::string> created;
   bool copied = false;
@@ -94,9 +102,10 @@ bool StartsAsManifest(std::string_view start);
 // How many first bytes StartsAsManifest needs.
 std::size_t ManifestStartBytes();
 
-// The most bytes the manifest of a copy of the files named `names` takes, as the copy writes it or as the
-// run adds to it, each file written by at most `stepsPerFile` steps.
-std::uint64_t ManifestBytesAtMost(std::string_view program, std::span<const std::string> names, std::size_t stepsPerFile = 1);
+// The most bytes the manifest of a copy of the files named `names`, made of the folder `folder`, takes, as
+// the copy writes it or as the run adds to it, each file written by at most `stepsPerFile` steps.
+std::uint64_t ManifestBytesAtMost(std::string_view program, std::string_view folder, std::span<const std::string> names,
+                                  std::size_t stepsPerFile = 1);
 
 // The manifest in `copyFolder`. Throws store::StoreError when there is none or it cannot be read,
 // ManifestError when it is damaged.

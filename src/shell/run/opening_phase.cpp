@@ -11,6 +11,7 @@
 #include "shell/run/conversion.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/room.h"
+#include "shell/run/run_copy.h"
 #include "shell/run/run_detail.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
@@ -64,6 +65,7 @@ bool Conversion::OpeningPhaseFailed() {
     }
     const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return table(c); };
     runFiles_ = RunFilesOf(plan_, tableOf, files);
+    if (auto link = LinkAmong(files, runFiles_)) throw OpeningRefusal(*link);
     // Every index file is moved aside before the first change; one the system would not let go of stops
     // the run here, before the copy.
     for (const plans::Step& step : plan_.steps) {

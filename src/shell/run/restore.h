@@ -1,12 +1,19 @@
 #pragma once
 // Putting back the copy a run made of the 6.xx files before its first change (run_copy.h).
 //
-// The copy must be whole (its manifest written, every file of the size and digest it lists). While any
-// table of the folder is held by another program, nothing is restored. A 6.xx file that is no longer as
-// the run left it holds work done since, which a restore would lose: then nothing is restored unless the
-// user says so (`force`), and the files are named; a file that holds what the copy holds loses nothing. Each
-// file is written whole and flushed; files the run created are removed; the copy is kept. A restore cut
-// short is finished by the next restore of the same copy.
+// The copy must be whole (its manifest written, every file of the size and digest it lists) and lie in the
+// 6.xx folder it was made of (the manifest names it by path and identity). While any file of the folder
+// is held by another program, nothing is restored; a link standing where a copied file was is refused, even
+// with `force`: only the folder's own regular files are written. A 6.xx file that holds neither what the
+// run left there nor what the copy holds has work done since, which a restore would lose: then nothing is
+// restored unless the user says so (`force`), and the files are named.
+//
+// Every file is first written whole beside itself (its owner and permissions kept), flushed and closed,
+// with the room for all of them checked before; then each takes its place in one step, its name appended
+// to the restore's record first. A restore cut short thus leaves every file as before or as the copy
+// holds it, and the next restore finishes without `force` only the files the record names. A stale index
+// file the run created is removed only when it holds what the run left or the copy of its index. The copy
+// is kept.
 
 #include <cstdio>
 #include <filesystem>

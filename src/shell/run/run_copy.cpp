@@ -7,7 +7,9 @@
 
 #include "digest/block_digest.h"
 #include "digest/sha256.h"
+#include "shell/run/printable.h"
 #include "store/disk_names.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -16,6 +18,14 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
+
+// The 6.xx folder as the manifest records it: absolute, as a restore will find it.
+std::string FolderText(const std::filesystem::path& folder) { return store::Utf8(store::AbsolutePath(folder)); }
+
+// Whether the manifest can hold `text` on a line of its own.
+bool FitsALine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
 
 }  // namespace
 
@@ -118,7 +128,7 @@ Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::F
                                             return s.destination == step.destination;
                                           }));
   }
-  const std::uint64_t manifest = ManifestBytesAtMost(plan.program, names, std::max<std::size_t>(stepsPerFile, 1));
+  const std::uint64_t manifest = ManifestBytesAtMost(plan.program, FolderText(folder), names, std::max<std::size_t>(stepsPerFile, 1));
   Room room = RoomNeeded(plan, tableOf, unit, counting);
   room.bytes += copy + 2 * units(manifest);
   room.largestFile = std::max({room.largestFile, largest, manifest});
@@ -161,6 +171,16 @@ std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tabl
   return runFiles;
 }
 
+std::optional<std::string> LinkAmong(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
+  for (const RunFile& f : runFiles) {
+    if (files.KindOf(f.path) != store::FileSystem::EntryKind::kLink) continue;
+    return Printable(Name(f.path)) + " in " + Printable(store::Utf8(f.path.parent_path())) +
+           " is a symbolic link, junction or other reparse point: the run converts and copies only files that "
+           "stand in the 6.xx folder themselves. Put the file itself in its place";
+  }
+  return std::nullopt;
+}
+
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {
   try {
     const auto manifest = files.Open(folder / store::PathFromUtf8(store::kManifestName), store::OpenMode::kShared);
@@ -197,6 +217,10 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     Manifest manifest;
     manifest.program = std::string(program);
     manifest.made = Stamp(now, "%Y-%m-%d %H:%M:%S");
+    if (const std::string text = FolderText(folder); FitsALine(text)) manifest.folder = text;
+    if (const auto id = files.IdentityOf(folder); id && id->size() <= kFolderIdAtMost && FitsALine(*id)) {
+      manifest.folderId = *id;
+    }
     const std::uint64_t total = BytesOf(files, runFiles);
     std::uint64_t done = 0;
     if (progress) progress(done, total);
@@ -217,7 +241,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         });
       });
       out->Sync();
-      out->Close();
+      out->Close();  // a file system may report a failed write only here
       e.digest = hash.Hex();
       manifest.files.push_back(std::move(e));
     }

@@ -106,6 +106,10 @@ std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSyste
 // REQUIRES: every destination open.
 std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
 
+// The refusal of a file the run would copy or change whose own name is a link (whatever it leads to): the
+// copy would hold what the link leads to, and a restore would write through it. nullopt when none is.
+std::optional<std::string> LinkAmong(store::FileSystem& files, const std::vector<RunFile>& runFiles);
+
 // Whether `folder` is a copy a run made (its manifest begins as a run writes it): it holds 6.xx tables,
 // but converting into it would destroy the copy.
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder);

@@ -85,6 +85,20 @@ class MemFileSystem : public store::FileSystem {
   std::optional<std::string> WhyNoNewEntries(const std::filesystem::path& folder) override;
   Limits LimitsFor(const std::filesystem::path& folder) override;
 
+  // Links and identities: no links here, and a path is its own identity.
+  EntryKind KindOf(const std::filesystem::path& path) override {
+    return Exists(path) ? EntryKind::kRegular : EntryKind::kMissing;
+  }
+  std::unique_ptr<store::File> OpenUnlinked(const std::filesystem::path& path, store::OpenMode mode) override {
+    return Open(path, mode);
+  }
+  std::optional<std::string> IdentityOf(const std::filesystem::path& path) override { return Key(path); }
+  void ReplaceHeld(const std::filesystem::path& replacement, const std::filesystem::path& file,
+                   std::unique_ptr<store::File> held) override {
+    Rename(replacement, file);
+    held.reset();
+  }
+
  private:
   std::optional<std::string> Fixed(const std::filesystem::path& from, const std::filesystem::path& to) const;
   class MemFile;
