@@ -77,6 +77,7 @@ std::optional<NameOnDisk> ReadName(std::string_view name) {
   if (name == kSettingsFileName) return NameOnDisk{NameKind::kSettings, {}};
   if (name == kManifestName) return NameOnDisk{NameKind::kManifest, {}};
   if (name == kRestoreBegunName) return NameOnDisk{NameKind::kRestoreBegun, {}};
+  if (name == kCopyNoteName) return NameOnDisk{NameKind::kCopyNote, {}};
   if (name.starts_with(kCopyPrefix) && name.size() > kCopyPrefix.size()) {
     const std::string_view rest = name.substr(kCopyPrefix.size());
     if (rest.size() > kProbeSuffix.size() && rest.ends_with(kProbeSuffix)) {

@@ -20,6 +20,8 @@
 //                                                6.xx folder takes a new one
 //   manifest.txt          in a copy: what it holds (manifest.h)
 //   restore-begun         in a copy: a restore of it began and has not finished
+//   about-this-copy.txt   in a copy: what the folder is and the commands to check the run or put it back,
+//                         for the person who finds it (copy_note.h)
 
 #include <filesystem>
 #include <optional>
@@ -31,6 +33,7 @@ namespace store {
 inline constexpr std::string_view kSettingsFileName = "ads.ini";
 inline constexpr std::string_view kManifestName = "manifest.txt";
 inline constexpr std::string_view kRestoreBegunName = "restore-begun";
+inline constexpr std::string_view kCopyNoteName = "about-this-copy.txt";
 
 std::filesystem::path MemoFileOf(const std::filesystem::path& table);
 // The index file's name as the lookup without regard to case is given it.
@@ -54,6 +57,7 @@ enum class NameKind {
   kSettings,
   kManifest,
   kRestoreBegun,
+  kCopyNote,
   kCopyFolder,
   kProbeFolder,
 };

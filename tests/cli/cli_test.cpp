@@ -294,26 +294,37 @@ TEST_F(CommandLine, TheCopyAndTheRecordAreToldOnATerminalOnly) {
 // A run stopped while it copied leaves a copy without its manifest, which can never be restored. Given the
 // 6.xx folder, --restore lists it as incomplete, with the room it takes, beside the copies that are whole;
 // --check lists them all with their dates, how their runs ended and their sizes.
+// Each copy with what it is and the command that restores it, its path quoted as a prompt needs it (here a
+// folder with a blank); of two runs' copies the oldest, from before any conversion, is marked.
 TEST_F(CommandLine, CopiesAreListedWithTheirStateAndSize) {
-  tiny::MakeTables(from, to, {"ann", "bob"});
-  ASSERT_EQ(Probe({"--from", from.string(), "--to", to.string()}).status, 0);
-  const fs::path stopped = to / "before-upgradetiny-20201231-235958";
+  const fs::path six = root / "6xx data";
+  fs::create_directories(six);
+  tiny::MakeTables(from, six, {"ann", "bob"});
+  ASSERT_EQ(Probe({"--from", from.string(), "--to", six.string()}).status, 0);
+  ASSERT_EQ(Probe({"--from", from.string(), "--to", six.string()}).status, 0);
+  const fs::path stopped = six / "before-upgradetiny-20201231-235958";
   fs::create_directories(stopped);
   std::ofstream(stopped / "a6.ADT", std::ios::binary) << std::string(3000, 'x');
 
-  const Result listed = RunProgram(PROBE_PROGRAM, {"--restore", to.string()});
+  const Result listed = RunProgram(PROBE_PROGRAM, {"--restore", six.string()});
   EXPECT_EQ(listed.status, 0) << listed.err;
-  const std::regex whole(R"(before-upgradetiny-\d{8}-\d{6}  \(upgradetiny, made \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, \d+\.\d KB, the run completed\))");
-  EXPECT_TRUE(std::regex_search(listed.out, whole)) << listed.out;
+  const std::string copyName = R"(before-upgradetiny-\d{8}-\d{6}(-2)?)";
+  const std::string command = "\\n    upgradetiny --restore \"" + six.string() + "/" + copyName + "\"\\n";
+  const std::string whole = copyName + R"(  \(upgradetiny, made \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, \d+\.\d KB, the run completed)";
+  const std::regex oldest(whole + "; the oldest here, from before the first of these runs\\)" + command);
+  const std::regex later(whole + "\\)" + command);
+  EXPECT_TRUE(std::regex_search(listed.out, oldest)) << listed.out;
+  EXPECT_TRUE(std::regex_search(listed.out, later)) << listed.out;
   EXPECT_NE(listed.out.find(stopped.string() + "  (upgradetiny, made 2020-12-31 23:59:58, 2.9 KB, incomplete: the run was "
-                                               "stopped while copying; it cannot be restored and may be deleted)"),
+                                               "stopped while copying; it cannot be restored and may be deleted)\n  "),
             std::string::npos)
-      << listed.out;
+      << listed.out << "\nan incomplete copy is neither the oldest nor given a command";
 
-  const Result checked = Probe({"--check", "--from", from.string(), "--to", to.string()});
+  const Result checked = Probe({"--check", "--from", from.string(), "--to", six.string()});
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   EXPECT_NE(checked.out.find("Copies earlier runs made in the 6.xx folder"), std::string::npos) << checked.out;
-  EXPECT_TRUE(std::regex_search(checked.out, whole)) << checked.out;
+  EXPECT_TRUE(std::regex_search(checked.out, oldest)) << checked.out;
+  EXPECT_TRUE(std::regex_search(checked.out, later)) << checked.out;
   EXPECT_NE(checked.out.find("  before-upgradetiny-20201231-235958  (upgradetiny, made 2020-12-31 23:59:58, 2.9 KB, "
                              "incomplete"),
             std::string::npos)

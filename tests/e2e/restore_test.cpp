@@ -126,6 +126,33 @@ TEST_F(RestoreTest, AFailedRunIsUndoneByteForByte) {
   EXPECT_TRUE(fs::exists(copies[0] / "manifest.txt")) << "the copy is kept";
 }
 
+// The note in the copy tells whoever finds the folder what it is and what to type; the restore neither
+// puts it anywhere nor minds it, and the manifest does not list it.
+TEST_F(RestoreTest, TheCopysNoteSaysWhatToTypeAndTheRestoreLeavesIt) {
+  const auto before = ReadFolder(fresh);
+  ASSERT_EQ(CommandLine(Run()).status, 0);
+  const fs::path copy = Copies(fresh).at(0);
+  const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
+  std::ifstream in(copy / store::PathFromUtf8(store::kCopyNoteName), std::ios::binary);
+  std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::erase(note, '\r');  // lines end in CR LF on Windows
+  const std::string lines[] = {
+      "This folder is a copy of the 6.xx files as they were before upgrade5x changed them.\n",
+      "It was made by upgrade5x on " + manifest.made + ", of the 6.xx folder\n  " + fresh.string() + "\n",
+      "recorded in manifest.txt; to see it, list the copies:\n  upgrade5x --restore " + fresh.string() + "\n",
+      "  upgrade5x --verify --from " + old.string() + " --to " + fresh.string() + "\n",
+      "(the copy is kept):\n  upgrade5x --restore " + copy.string() + "\n",
+  };
+  for (const std::string& line : lines) EXPECT_NE(note.find(line), std::string::npos) << line << "\nin:\n" << note;
+  for (const shell::ManifestEntry& e : manifest.files) EXPECT_NE(e.name, store::kCopyNoteName);
+
+  const Printed restored = CommandLine({"--restore", copy.string()});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.out.find(store::kCopyNoteName), std::string::npos) << restored.out;
+  EXPECT_TRUE(ReadFolder(fresh) == before) << restored.out;
+  EXPECT_TRUE(fs::exists(copy / store::PathFromUtf8(store::kCopyNoteName))) << "the copy is kept whole";
+}
+
 TEST_F(RestoreTest, WorkDoneSinceTheRunIsKeptUnlessForced) {
   const auto before = ReadFolder(fresh);
   ASSERT_EQ(CommandLine(Run()).status, 0);
@@ -444,7 +471,7 @@ TEST_F(RestoreTest, AFileOverAMebibyteIsCopiedAndRestoredWhole) {
   const auto before = Exact(fresh);
   const Snapshot elsewhere = Take();
   const std::vector<shell::RunFile> files{{fresh / "large.ADT", nullptr, true}};
-  shell::RunCopy copy = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, std::time(nullptr));
+  shell::RunCopy copy = shell::RunCopy::Make(store::FileSystem::System(), fresh, old, "upgrade5x", files, std::time(nullptr));
   copy.Record({}, files);  // as a run marks a step's files before it writes them
   std::ofstream(fresh / "large.ADT", std::ios::binary | std::ios::trunc) << "the run's work";
   copy.Finish(files, true);
@@ -602,8 +629,8 @@ TEST_F(RestoreTest, ARestoreCutShortIsFinishedByRestoringAgain) {
 TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {
   const std::vector<shell::RunFile> files{{fresh / "um.ADT", nullptr, true}};
   const std::time_t now = std::time(nullptr);
-  const shell::RunCopy first = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, now);
-  const shell::RunCopy second = shell::RunCopy::Make(store::FileSystem::System(), fresh, "upgrade5x", files, now);
+  const shell::RunCopy first = shell::RunCopy::Make(store::FileSystem::System(), fresh, old, "upgrade5x", files, now);
+  const shell::RunCopy second = shell::RunCopy::Make(store::FileSystem::System(), fresh, old, "upgrade5x", files, now);
   EXPECT_NE(first.folder(), second.folder());
   EXPECT_EQ(second.folder().string(), first.folder().string() + "-2");
 }

@@ -215,9 +215,9 @@ TEST_F(BeforeFirstChange, TheSystemsLimitsOnFilesStopBothBeforeAnyChange) {
   const Case cases[] = {
       {"a file size limit below the largest file", {.fileBytes = 40000}, false, "file size limit"},
       {"a file size limit above it", {.fileBytes = 200000}, true, ""},
-      // The copy's folder, the table, the manifest and the file that replaces it.
-      {"fewer free inodes than the copy makes", {.freeEntries = 3}, false, "free inodes"},
-      {"as many as it makes", {.freeEntries = 4}, true, ""},
+      // The copy's folder, the table, the note for its reader, the manifest and the file that replaces it.
+      {"fewer free inodes than the copy makes", {.freeEntries = 4}, false, "free inodes"},
+      {"as many as it makes", {.freeEntries = 5}, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

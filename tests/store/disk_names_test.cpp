@@ -33,6 +33,7 @@ TEST(DiskNamesTest, EveryNameMadeReadsBackAsWhatItIs) {
       {std::string(store::kSettingsFileName), NameKind::kSettings, ""},
       {std::string(store::kManifestName), NameKind::kManifest, ""},
       {std::string(store::kRestoreBegunName), NameKind::kRestoreBegun, ""},
+      {std::string(store::kCopyNoteName), NameKind::kCopyNote, ""},
       {store::CopyFolderName("upgrade5x", "20261216-134900"), NameKind::kCopyFolder, "upgrade5x-20261216-134900"},
       {store::CopyFolderName("upgrade5x", "20261216-134900", 2), NameKind::kCopyFolder, "upgrade5x-20261216-134900-2"},
       {store::ProbeFolderName("upgrade211"), NameKind::kProbeFolder, "upgrade211"},

@@ -70,7 +70,8 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
     for (const CopyFound& copy : report.copies) {
       std::fprintf(out, "  %s  (%s, made %s, %s, %s)\n", Printable(store::Utf8(copy.folder.filename())).c_str(),
                    Printable(copy.program).c_str(), copy.made.c_str(), SizeText(copy.bytes).c_str(),
-                   Printable(CopyStateText(copy)).c_str());
+                   Printable(CopyRemarkText(copy)).c_str());
+      if (const std::string command = RestoreCommand(copy); !command.empty()) std::fprintf(out, "    %s\n", command.c_str());
     }
   }
   const SpaceEstimate& s = report.space;

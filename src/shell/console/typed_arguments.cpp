@@ -92,13 +92,6 @@ bool LooksLikeOption(std::string_view arg) { return arg.size() > 1 && arg[0] == 
 
 }  // namespace
 
-std::string TypedArgument(std::string_view text) {
-  const std::string shown = Printable(text);
-  if (shown.find_first_of(" \t") == std::string::npos && !shown.empty()) return shown;
-  const std::size_t trailing = shown.size() - (shown.find_last_not_of('\\') + 1);
-  return "\"" + shown + std::string(trailing, '\\') + "\"";
-}
-
 void RefuseUnclearArguments(const CLI::App& app, const std::vector<std::string>& args, const ExampleFolders& examples) {
   const std::vector<Known> known = KnownOptions(app);
   std::map<std::string, std::string> given;  // an option with a value, and the value

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/run/printable.h"  // TypedArgument
+
 namespace CLI {
 class App;
 }
@@ -24,10 +26,5 @@ struct ExampleFolders {
 // Throws UsageError for the first argument of `args` that the options `app` describes cannot take as
 // meant; returns when CLI11 will read every argument as an option or an option's value.
 void RefuseUnclearArguments(const CLI::App& app, const std::vector<std::string>& args, const ExampleFolders& examples);
-
-// `text` as one argument to type at a prompt (cmd.exe or a POSIX shell): as it is when it holds no blank,
-// else in double quotes, with the backslashes it ends in doubled, since a backslash before the closing
-// quote would escape it ("C:\old data\\" reads back as C:\old data\). Control characters are escaped.
-std::string TypedArgument(std::string_view text);
 
 }  // namespace shell

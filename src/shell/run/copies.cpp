@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "shell/run/manifest.h"
+#include "shell/run/printable.h"
 #include "store/disk_names.h"
+#include "store/system_path.h"
 #include "store/utf8_path.h"
 
 namespace shell {
@@ -80,7 +82,28 @@ std::vector<CopyFound> CopiesIn(store::FileSystem& files, const std::filesystem:
     }
     copies.push_back(std::move(copy));
   }
+  CopyFound* oldest = nullptr;
+  std::size_t restorable = 0;
+  for (CopyFound& copy : copies) {
+    if (!copy.Restorable()) continue;
+    ++restorable;
+    if (oldest == nullptr || copy.made < oldest->made) oldest = &copy;  // "yyyy-mm-dd hh:mm:ss" sorts by time
+  }
+  if (restorable > 1) oldest->oldest = true;
   return copies;
+}
+
+bool CopyFound::Restorable() const {
+  return state == State::kRunCompleted || state == State::kRunFailed || state == State::kRunEndUnknown;
+}
+
+std::string CopyRemarkText(const CopyFound& copy) {
+  return CopyStateText(copy) + (copy.oldest ? "; the oldest here, from before the first of these runs" : "");
+}
+
+std::string RestoreCommand(const CopyFound& copy) {
+  if (!copy.Restorable()) return {};
+  return TypedArgument(copy.program) + " --restore " + TypedArgument(store::Utf8(store::AbsolutePath(copy.folder)));
 }
 
 std::string CopyStateText(const CopyFound& copy) {

@@ -26,13 +26,25 @@ struct CopyFound {
   State state = State::kIncomplete;
   std::string reason;    // why it is unreadable
   std::uint64_t bytes = 0;  // the files it holds now
+  // Of two or more copies that can be restored, the one made first: the 6.xx files as they were before
+  // the first of those runs, which a user undoing every conversion wants.
+  bool oldest = false;
+
+  bool Restorable() const;
 };
 
-// In the order of their names, which is the order they were made in.
+// In the order of their names: for one program, the order they were made in.
 std::vector<CopyFound> CopiesIn(store::FileSystem& files, const std::filesystem::path& folder);
 
 // "the run completed", "incomplete: the run was stopped while copying; it cannot be restored and may be
 // deleted", ...
 std::string CopyStateText(const CopyFound& copy);
+
+// The state, and "the oldest here" for the oldest copy.
+std::string CopyRemarkText(const CopyFound& copy);
+
+// The command that puts `copy` back, ready to paste at a prompt: "upgrade5x --restore "C:\Quarrow 6\before-...""
+// (its path absolute and quoted as typed_arguments quotes it). Empty for a copy that cannot be restored.
+std::string RestoreCommand(const CopyFound& copy);
 
 }  // namespace shell

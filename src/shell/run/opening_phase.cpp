@@ -76,11 +76,12 @@ bool Conversion::OpeningPhaseFailed() {
     // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
     // headers, and only where that does not fit from their live records, which reads every source table.
     const std::filesystem::path folder = store::PathFromUtf8(to_.ConnectPath());
-    Room needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kSlots);
+    const std::filesystem::path oldFolder = store::PathFromUtf8(from_.ConnectPath());
+    Room needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, oldFolder, RecordCounting::kSlots);
     const auto available = files.FreeSpace(folder);
     const store::FileSystem::Limits limits = files.LimitsFor(folder);
     if ((available && needed.bytes > *available) || !LimitsExceeded(needed, limits, to_.ConnectPath()).empty()) {
-      needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, RecordCounting::kLive);
+      needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, oldFolder, RecordCounting::kLive);
     }
     if (available && needed.bytes > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
@@ -94,7 +95,7 @@ bool Conversion::OpeningPhaseFailed() {
 #endif
     {
       CopyShown shown(view_, CopyWork::kCopying);
-      copy_.emplace(RunCopy::Make(files, store::PathFromUtf8(to_.ConnectPath()), plan_.program, runFiles_,
+      copy_.emplace(RunCopy::Make(files, folder, oldFolder, plan_.program, runFiles_,
                                   std::time(nullptr), shown.Progress(),
                                   [this](store::File& file) { return written_.DigestOf(file); }));
       shown.Succeeded();

@@ -66,4 +66,11 @@ std::string Printable(std::string_view text, std::size_t limit) {
   return out;
 }
 
+std::string TypedArgument(std::string_view text) {
+  const std::string shown = Printable(text);
+  if (shown.find_first_of(" \t") == std::string::npos && !shown.empty()) return shown;
+  const std::size_t trailing = shown.size() - (shown.find_last_not_of('\\') + 1);
+  return "\"" + shown + std::string(trailing, '\\') + "\"";
+}
+
 }  // namespace shell

@@ -146,7 +146,8 @@ std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesys
   std::vector<std::string> lines;
   for (const CopyFound& copy : CopiesIn(files, folder)) {
     lines.push_back(Printable(store::Utf8(copy.folder)) + "  (" + Printable(copy.program) + ", made " + Printable(copy.made) +
-                    ", " + SizeText(copy.bytes) + ", " + Printable(CopyStateText(copy)) + ")");
+                    ", " + SizeText(copy.bytes) + ", " + Printable(CopyRemarkText(copy)) + ")");
+    if (const std::string command = RestoreCommand(copy); !command.empty()) lines.push_back("  " + command);
   }
   return lines;
 }

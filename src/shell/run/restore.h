@@ -37,7 +37,8 @@ RestoreResult RestoreCopy(store::FileSystem& files, const std::filesystem::path&
 std::filesystem::path FolderNamed(std::filesystem::path given);
 
 // The copies in a 6.xx folder, one line each: folder, program, time made, size, whether the run completed
-// (or that the copy is incomplete and may be deleted).
+// (or that the copy is incomplete and may be deleted), which is the oldest; under each that can be
+// restored, a line with the command that restores it.
 std::vector<std::string> ListCopies(store::FileSystem& files, const std::filesystem::path& folder);
 
 // Whether `folder` holds a copy's manifest (otherwise it may be the 6.xx folder that holds copies).

@@ -7,15 +7,18 @@
 
 #include "digest/block_digest.h"
 #include "digest/sha256.h"
+#include "shell/run/copy_note.h"
 #include "shell/run/printable.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
+#include "store/whole_file.h"
 
 namespace shell {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
+constexpr int kCopyNamesTried = 1000;
 
 std::string Name(const std::filesystem::path& path) { return store::Utf8(path.filename()); }
 
@@ -106,13 +109,13 @@ ManifestEntry Digest(store::FileSystem& files, const RunFile& file, DigestKind k
 
 Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
                             const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                            RecordCounting counting) {
+                            const std::filesystem::path& oldFolder, RecordCounting counting) {
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
   std::vector<std::string> names;
   std::uint64_t largest = 0;
-  std::uint64_t entries = 1 + 2;  // the folder, the manifest and the file that replaces it
+  std::uint64_t entries = 1 + 2 + 1;  // the folder, the manifest and the file that replaces it, the note
   for (const RunFile& f : runFiles) {
     names.push_back(Name(f.path));
     if (!f.exists) continue;
@@ -129,9 +132,14 @@ Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::F
                                           }));
   }
   const std::uint64_t manifest = ManifestBytesAtMost(plan.program, FolderText(folder), names, std::max<std::size_t>(stepsPerFile, 1));
+  // The note as long as it can be: the last folder name the copy may take, a time of fixed length.
+  const std::uint64_t note =
+      CopyNoteText({plan.program, "0000-00-00 00:00:00", store::AbsolutePath(oldFolder), store::AbsolutePath(folder),
+                    store::AbsolutePath(folder) / store::PathFromUtf8(store::CopyFolderName(plan.program, "00000000-000000", kCopyNamesTried))})
+          .size();
   Room room = RoomNeeded(plan, tableOf, unit, counting);
-  room.bytes += copy + 2 * units(manifest);
-  room.largestFile = std::max({room.largestFile, largest, manifest});
+  room.bytes += copy + 2 * units(manifest) + units(note);
+  room.largestFile = std::max({room.largestFile, largest, manifest, note});
   room.newEntries += entries;
   return room;
 }
@@ -197,7 +205,8 @@ std::string RunCopyAsDestinationNote(const std::string& folder) {
          "folder: convert into the 6.xx folder that holds it";
 }
 
-RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
+RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder,
+                      const std::filesystem::path& oldFolder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress,
                       WrittenDigest written) {
   const std::string stamp = Stamp(now, "%Y%m%d-%H%M%S");
@@ -211,7 +220,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
       throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(folder) + ": " +
                                e.what());
     }
-    if (n == 1000) throw std::runtime_error("cannot find a free name for the copy in " + store::Utf8(folder));
+    if (n == kCopyNamesTried) throw std::runtime_error("cannot find a free name for the copy in " + store::Utf8(folder));
   }
   try {
     Manifest manifest;
@@ -244,6 +253,12 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
       out->Close();  // a file system may report a failed write only here
       e.digest = hash.Hex();
       manifest.files.push_back(std::move(e));
+    }
+    const std::filesystem::path whole = store::AbsolutePath(folder);
+    const std::filesystem::path note = copy / store::PathFromUtf8(store::kCopyNoteName);
+    if (!store::WriteWholeFile(files, note, CopyNoteText({program, manifest.made, store::AbsolutePath(oldFolder), whole,
+                                                           whole / copy.filename()}))) {
+      throw store::StoreError(store::StoreError::Kind::kIO, "cannot create " + store::Utf8(note));
     }
     manifest.copied = true;
     files.SyncFolder(copy);

@@ -61,7 +61,10 @@ class RunCopy {
   // made; what was begun of it is removed, and nothing else has changed. `progress` is told before the
   // first piece and after each piece copied: a window shows how far and keeps itself painted. `written`
   // gives the digests of the held files from what the run wrote to them.
-  static RunCopy Make(store::FileSystem& files, const std::filesystem::path& folder, std::string_view program,
+  // The copy's folder holds a note for its reader too (copy_note.h), which names `oldFolder` in the
+  // --verify command it gives.
+  static RunCopy Make(store::FileSystem& files, const std::filesystem::path& folder,
+                      const std::filesystem::path& oldFolder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress = {},
                       WrittenDigest written = {});
 
@@ -91,12 +94,12 @@ class RunCopy {
 };
 
 // The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy
-// of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the copy's
-// folder) and then the steps (room.h); the largest file either writes; the files and folders the copy
+// of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the note
+// for its reader, the copy's folder) and then the steps (room.h); the largest file either writes; the files and folders the copy
 // creates (the steps create none).
 Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
                    const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                   RecordCounting counting = RecordCounting::kLive);
+                   const std::filesystem::path& oldFolder, RecordCounting counting = RecordCounting::kLive);
 
 std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
                                         const std::string& folder);
