@@ -276,7 +276,8 @@ TEST_F(BeforeFirstChange, AnIndexFileThatCannotBeMovedAsideStopsTheRunBeforeAnyC
     view_ = runtest::RecordingView();
     view_.pathFrom = from_.string();
     view_.pathTo = to_.string();
-    shell::Conversion conversion(MakePlan(kLargeLastStep), view_, files);
+    const Plan plan = MakePlan(kLargeLastStep);  // the run keeps a reference to its plan
+    shell::Conversion conversion(plan, view_, files);
     EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
     EXPECT_NE(view_.lines.back().find("cannot rename '" + (to_ / "C.ADI").string() + "'"), std::string::npos)
         << view_.lines.back();
