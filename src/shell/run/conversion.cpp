@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "shell/run/assignments.h"
+#include "shell/values/assignments.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/run_detail.h"
 #include "store/disk_names.h"

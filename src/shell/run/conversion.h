@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/values/record_transfer.h"
 #include "shell/run/release_rule.h"
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 #include "shell/run/view.h"
 #include "shell/run/written_digests.h"
 

@@ -11,7 +11,7 @@
 #include "shell/run/conversion.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/room.h"
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 #include "shell/run/run_detail.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"

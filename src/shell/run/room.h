@@ -19,7 +19,7 @@
 #include <string>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
+#include "shell/tables/ads.h"
 
 namespace shell {
 

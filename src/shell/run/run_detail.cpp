@@ -3,9 +3,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "shell/run/evaluation.h"
-#include "shell/run/printable.h"
-#include "shell/run/table_names.h"
+#include "shell/values/evaluation.h"
+#include "shell/tables/printable.h"
+#include "shell/tables/table_names.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"

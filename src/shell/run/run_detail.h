@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run/ads.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/values/record_transfer.h"
 
 namespace shell {
 

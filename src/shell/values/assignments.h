@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/record_transfer.h"
+#include "shell/values/record_transfer.h"
 
 namespace shell {
 

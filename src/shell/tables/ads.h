@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/field_text.h"
+#include "shell/values/field_text.h"
 #include "store/field_moves.h"
 #include "store/table.h"
 

@@ -1,4 +1,4 @@
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "digest/block_digest.h"
 #include "digest/sha256.h"
-#include "shell/run/copy_note.h"
-#include "shell/run/printable.h"
+#include "shell/backup/copy_note.h"
+#include "shell/tables/printable.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"

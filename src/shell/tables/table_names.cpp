@@ -1,4 +1,4 @@
-#include "shell/run/table_names.h"
+#include "shell/tables/table_names.h"
 
 namespace shell {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
-#include "shell/run/field_text.h"
+#include "shell/tables/ads.h"
+#include "shell/values/field_text.h"
 #include "store/field_moves.h"
 
 namespace shell {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/manifest.h"
+#include "shell/backup/manifest.h"
 #include "shell/run/room.h"
 #include "store/table.h"
 

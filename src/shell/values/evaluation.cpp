@@ -1,8 +1,8 @@
-#include "shell/run/evaluation.h"
+#include "shell/values/evaluation.h"
 
 #include <exception>
 
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 #include "shell/run/run_detail.h"
 
 namespace shell {
