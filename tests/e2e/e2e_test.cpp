@@ -274,16 +274,22 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     CheckConverted(step, sources[i], before[i],
                    ReadTable(to, step.destination, step.bulk ? Reading::kLenient : Reading::kStrict));
   }
-  // Every other file of the 6.xx folder is as it was; after a failure, every file.
-  const auto destNow = ReadFolder(to);
-  for (const auto& entry : destBytes) {
-    const std::string& file = entry.first;
+  // Every other file of the 6.xx folder is as it was; after a failure, every file. The one entry a
+  // completed run adds is its copy of the 6.xx files.
+  testkit::FolderSnapshot destNow = ReadFolder(to);
+  if (finished != 0) {
+    const std::vector<std::string> copies = destNow.CopyFolders();
+    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(destNow);
+    destNow = destNow.Without(copies[0]);
+  }
+  for (const auto& [file, entry] : destBytes.entries) {
     const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(finished),
                                        [&](const StepFacts& step) { return NamesTable(file, step.destination); });
     if (!converted) {
-      EXPECT_TRUE(destNow.contains(file) && destNow.at(file) == entry.second) << file << " changed";
+      EXPECT_TRUE(destNow.Has(file) && destNow.entries.at(file) == entry) << file << " changed";
     }
   }
+  for (const auto& [name, entry] : destNow.entries) EXPECT_TRUE(destBytes.Has(name)) << name << " is new";
   EXPECT_TRUE(ReadFolder(from) == sourceBytes) << "the source folder changed";
 }
 

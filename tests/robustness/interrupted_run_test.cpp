@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "adtdump_dump.h"
+#include "folder_snapshot.h"
 #include "plans/plans.h"
 #include "recording_view.h"
 #include "shell/run/conversion.h"
@@ -40,16 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kBills = 3000;
 
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[entry.path().filename().string()] = bytes.str();
-  }
-  return files;
-}
+using testkit::ReadFolder;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -103,7 +95,7 @@ class InterruptedRun : public ::testing::Test {
     ASSERT_EQ(ConvertIn(root_ / "src", root_ / "full", view), shell::RunOutcome::kCompleted);
     runTime_ = std::chrono::steady_clock::now() - started;
     full_ = new std::map<std::string, std::vector<std::string>>(Destinations(root_ / "full"));
-    source_ = new std::map<std::string, std::string>(FolderBytes(root_ / "src"));
+    source_ = new testkit::FolderSnapshot(ReadFolder(root_ / "src"));
   }
   static void TearDownTestSuite() {
     delete full_;
@@ -127,7 +119,7 @@ class InterruptedRun : public ::testing::Test {
       ASSERT_LE(lines.size(), full.size());
       for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], full[i]) << "row " << i;
     }
-    EXPECT_EQ(FolderBytes(root_ / "src"), *source_) << "the source folder changed";
+    EXPECT_EQ(ReadFolder(root_ / "src"), *source_) << "the source folder changed";
   }
 
   // The copy the run made, when it got as far as finishing it: restored without --force, it gives back
@@ -146,21 +138,19 @@ class InterruptedRun : public ::testing::Test {
     std::string said;
     for (const std::string& line : result.lines) said += line + "\n";
     ASSERT_TRUE(result.restored) << said;
-    std::map<std::string, std::string> now = FolderBytes(dir);
-    now.erase(copy->filename().string());
-    EXPECT_EQ(now, FolderBytes(root_ / "blank")) << said;
+    EXPECT_EQ(ReadFolder(dir).Without(copy->filename().string()), ReadFolder(root_ / "blank")) << said;
   }
 
   static fs::path root_;
   static std::chrono::steady_clock::duration runTime_;
   static std::map<std::string, std::vector<std::string>>* full_;
-  static std::map<std::string, std::string>* source_;
+  static testkit::FolderSnapshot* source_;
 };
 
 fs::path InterruptedRun::root_;
 std::chrono::steady_clock::duration InterruptedRun::runTime_;
 std::map<std::string, std::vector<std::string>>* InterruptedRun::full_ = nullptr;
-std::map<std::string, std::string>* InterruptedRun::source_ = nullptr;
+testkit::FolderSnapshot* InterruptedRun::source_ = nullptr;
 
 TEST_F(InterruptedRun, KilledAtAnyMomentLeavesOpenableTablesHoldingLeadingRecords) {
   int killedMidRun = 0;
