@@ -13,6 +13,7 @@
 #include <map>
 
 #include "folder_check.h"
+#include "recording_view.h"
 #include "forwarding_file.h"
 #include "layouts/v5.h"
 #include "plans/plans.h"
@@ -505,28 +506,11 @@ class CopyFailing : public store::ForwardingFileSystem {
   bool atClose_;
 };
 
-class Quiet : public shell::View {
- public:
-  Quiet(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
-  std::string PathFromText() override { return from_; }
-  std::string PathToText() override { return to_; }
-  void SetStatusText(std::string_view) override {}
-  void ShowProgressBar() override {}
-  void SetProgress(int) override {}
-  void ShowMessage(shell::MessageKind, std::string_view, std::string_view text) override { messages.emplace_back(text); }
-  void MoveFocus(shell::Focus) override {}
-  void HideConvertButton() override {}
-  std::vector<std::string> messages;
-
- private:
-  std::string from_, to_;
-};
-
 TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   for (const bool atClose : {false, true}) {
     const Snapshot before = Take();
     CopyFailing files(atClose);
-    Quiet view(old.string(), fresh.string());
+    testkit::RecordingView view(old.string(), fresh.string());
     {
       shell::Conversion conversion(plans::Plan5x(), view, files);
       EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed) << atClose;

@@ -66,7 +66,7 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
   return tables;
 }
 
-shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::RecordingView& view,
+shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, testkit::RecordingView& view,
                             store::FileSystem* files = nullptr) {
   view.pathFrom = from.string();
   view.pathTo = to.string();
@@ -90,7 +90,7 @@ class InterruptedRun : public ::testing::Test {
     tools::GenerateSample(root_ / "src", {.release = tools::Release::k5x, .bills = kBills, .seed = 11});
     tools::MakeV6Folder(root_ / "blank");
     fs::copy(root_ / "blank", root_ / "full");
-    runtest::RecordingView view;
+    testkit::RecordingView view;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(ConvertIn(root_ / "src", root_ / "full", view), shell::RunOutcome::kCompleted);
     runTime_ = std::chrono::steady_clock::now() - started;
@@ -160,7 +160,7 @@ TEST_F(InterruptedRun, KilledAtAnyMomentLeavesOpenableTablesHoldingLeadingRecord
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      runtest::RecordingView view;
+      testkit::RecordingView view;
       ::_exit(ConvertIn(root_ / "src", dir, view) == shell::RunOutcome::kCompleted ? 0 : 1);
     }
     std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(runTime_ * share));
@@ -193,7 +193,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
     // No SIGXFSZ handling here: the store must turn the signal into a failed write (EFBIG) itself.
     const rlimit fileSize{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
-    runtest::RecordingView view;
+    testkit::RecordingView view;
     LimitsUntold files;
     const shell::RunOutcome outcome = ConvertIn(root_ / "src", dir, view, &files);
     const std::string last = view.lines.empty() ? "" : view.lines.back();
@@ -240,7 +240,7 @@ TEST_F(InterruptedRun, KilledRightAfterAStepIsShownLeavesItsTablesWhole) {
     if (child == 0) {
       ::close(pipeEnds[0]);
       // Tells the parent when the step's status text is shown, then waits there to be killed.
-      struct SignallingView : runtest::RecordingView {
+      struct SignallingView : testkit::RecordingView {
         int fd = -1;
         std::size_t wanted = 0, seen = 0;
         void StepFinished(const shell::StepReport& report) override {
