@@ -33,9 +33,10 @@ bool Under(const std::string& path, std::string_view folder) {
 
 FolderSnapshot ReadFolder(const fs::path& folder) {
   FolderSnapshot snapshot;
-  // The iterator does not descend through links to folders: each is recorded as the link it is.
+  // The iterator does not descend through links to folders, and the names are taken as they are listed
+  // (lexically): a link is recorded under its own name, as the link it is.
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    snapshot.entries[fs::relative(entry.path(), folder).generic_string()] = EntryAt(entry);
+    snapshot.entries[entry.path().lexically_relative(folder).generic_string()] = EntryAt(entry);
   }
   return snapshot;
 }
