@@ -15,6 +15,7 @@
 #include "folder_check.h"
 #include "plans/plans.h"
 #include "shell/console/command_line.h"
+#include "shell/console/verify_print.h"
 #include "shell/verify/verify.h"
 #include "store/coding.h"
 #include "store/field_moves.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/values/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/coding.h"
 #include "store/field_codec.h"
 #include "store/table.h"

@@ -12,7 +12,6 @@
 #include "digest/sha256.h"
 #include "shell/backup/copies.h"
 #include "shell/tables/printable.h"
-#include "shell/run/room.h"
 #include "shell/backup/run_copy.h"
 #include "shell/size_text.h"
 #include "store/disk_names.h"

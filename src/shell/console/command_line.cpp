@@ -17,6 +17,7 @@
 #include "shell/window_form.h"
 #include "shell/console/source_version.h"
 #include "shell/console/typed_arguments.h"
+#include "shell/console/verify_print.h"
 #include "shell/verify/verify.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"

@@ -1,3 +1,5 @@
+#include "shell/console/verify_print.h"
+
 #include <string>
 
 #include "shell/tables/printable.h"

@@ -7,6 +7,7 @@
 #include "shell/values/assignments.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/run_detail.h"
+#include "shell/run/run_files.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 

@@ -27,10 +27,6 @@ namespace shell {
 // like a failed open check, it leaves both connections disconnected and the next run starts afresh.
 enum class RunOutcome { kCompleted, kOpenCheckFailed, kOpeningFailed, kFailed };
 
-// The columns each table of the connection's folder holds, read as the release rule reads them.
-// The connection and the file system must outlive the function.
-ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files);
-
 // The standard error report's text: a full stop is added when the message's last character has a
 // character code above that of '.'.
 std::string WithFullStop(std::string_view message);

@@ -29,12 +29,6 @@ const Assignment* FailingAssignment(std::span<const Assignment> assignments, con
 
 }  // namespace
 
-std::string ColumnLabel(const AdsTable& table, int number) {
-  std::string label = std::to_string(number);
-  if (const AdsTable::Binding* b = table.FindBinding(number)) label += " '" + Printable(b->column->name) + "'";
-  return label;
-}
-
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
   std::string where =

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/values/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plans/plan.h"
+#include "shell/tables/ads.h"
 
 namespace shell {
 
@@ -15,5 +16,8 @@ std::string StepTables(const plans::Step& step);
 
 // "BOLH.ADT (old folder)" or "BOLH.ADT (6.xx folder)".
 std::string TableInFolder(const plans::TableComponent& table);
+
+// "5 'NAME'": a column number with the layout name it stands for, when it stands for one.
+std::string ColumnLabel(const AdsTable& table, int number);
 
 }  // namespace shell

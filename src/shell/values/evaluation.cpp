@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "shell/tables/printable.h"
-#include "shell/run/run_detail.h"
+#include "shell/tables/table_names.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "shell/tables/ads.h"
-#include "shell/values/field_text.h"
+#include "shell/tables/field_text.h"
 #include "shell/values/record_transfer.h"
 
 namespace shell {

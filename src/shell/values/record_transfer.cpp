@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "shell/values/evaluation.h"
-#include "shell/values/field_text.h"
+#include "shell/tables/field_text.h"
 
 namespace shell {
 

@@ -13,7 +13,7 @@
 #include "shell/values/evaluation.h"
 #include "shell/tables/printable.h"
 #include "shell/values/record_transfer.h"
-#include "shell/run/run_detail.h"
+#include "shell/tables/table_names.h"
 #include "shell/verify/verify_counters.h"
 #include "store/memo_format.h"
 #include "store/table_format.h"
