@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_snapshot.h"
 #include "plans/plans.h"
 #include "store/table.h"
 #include "tools/gensample.h"
@@ -35,13 +36,7 @@ std::string Slurp(const fs::path& file) {
 
 using childprocess::Result;
 
-std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = Slurp(entry.path());
-  }
-  return files;
-}
+using testkit::ReadFolder;
 
 struct Release {
   tools::Release release;

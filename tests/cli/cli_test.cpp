@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_snapshot.h"
 #include "tiny_plan.h"
 
 namespace {
@@ -45,15 +46,7 @@ class CommandLine : public ::testing::Test {
   void WriteIni(const std::string& value) { std::ofstream(ini) << "[Databases]\nquarrowbol=" << value << "\n"; }
 };
 
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
+using testkit::ReadFolder;
 
 // The summary's rows, "a.ADT -> a6.ADT 2 2" with the seconds left out.
 std::vector<std::string> SummaryRows(const std::string& out) {
@@ -207,7 +200,7 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
       table->Post();
     }
   }
-  const auto before = FolderBytes(to);
+  const auto before = ReadFolder(to);
   const Result ready = Probe({"--check", "--from", from.string(), "--to", to.string()});
   EXPECT_EQ(ready.status, 0) << ready.out << ready.err;
   EXPECT_NE(ready.out.find("a.ADT -> a6.ADT, source column 1 'Name' -> destination column 1 'Name' (keeps 10 "
@@ -215,14 +208,14 @@ TEST_F(CommandLine, CheckChangesNothingAndEndsWithOneLineToActOn) {
             std::string::npos)
       << ready.out;
   EXPECT_TRUE(ready.out.ends_with("\nready to convert\n")) << ready.out;
-  EXPECT_EQ(FolderBytes(to), before);
+  EXPECT_EQ(ReadFolder(to), before);
 
   fs::remove(from / "b.ADT");
   const Result missing = Probe({"--check", "--from", from.string(), "--to", to.string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("  b.ADT (old folder): missing\n"), std::string::npos) << missing.out;
   EXPECT_TRUE(missing.out.ends_with("\n1 problem would stop the run\n")) << missing.out;
-  EXPECT_EQ(FolderBytes(to), before);
+  EXPECT_EQ(ReadFolder(to), before);
 
   // The run that follows a clean check completes, and its summary counts the text it cut.
   tiny::MakeTable(from, "b.ADT", {"x"});
@@ -383,7 +376,7 @@ TEST_F(CommandLine, UsageErrorsSayWhatToTypeAndExitWithTwo) {
       {{"--from", f, "--to", ""}, "--to names no folder (it is empty)"},
   };
   tiny::MakeTables(from, to, {"ann"});
-  const auto before = FolderBytes(to);
+  const auto before = ReadFolder(to);
   for (const auto& c : cases) {
     std::string line;
     for (const std::string& arg : c.args) line += " [" + arg + "]";
@@ -393,7 +386,7 @@ TEST_F(CommandLine, UsageErrorsSayWhatToTypeAndExitWithTwo) {
     EXPECT_EQ(r.err, "upgradetiny: " + c.reason + "\nTry 'upgradetiny --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(FolderBytes(to), before);
+  EXPECT_EQ(ReadFolder(to), before);
 }
 
 // On Linux the window is a module beside the program, loaded only to open the window: a program copied

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_snapshot.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
 
@@ -70,15 +71,14 @@ Result RunUpgrade5x(const std::vector<std::string>& args, int out, bool errClose
   return result;
 }
 
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;  // the copy a run makes before its first change
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  return files;
+using testkit::ReadFolder;
+
+// A converted folder without the one copy its run made, whose name holds the run's time.
+testkit::FolderSnapshot ConvertedFiles(const fs::path& folder) {
+  const testkit::FolderSnapshot files = ReadFolder(folder);
+  const std::vector<std::string> copies = files.CopyFolders();
+  EXPECT_EQ(copies.size(), 1u) << testing::PrintToString(files);
+  return copies.empty() ? files : files.Without(copies[0]);
 }
 
 struct Output {
@@ -96,7 +96,7 @@ TEST(LostOutput, TheRunCompletesAndExitsThree) {
   const int null = ::open("/dev/null", O_WRONLY);
   ASSERT_EQ(RunUpgrade5x({"--from", from.string(), "--to", (root / "reference").string()}, null).status, 0);
   ::close(null);
-  const auto converted = FolderBytes(root / "reference");
+  const auto converted = ConvertedFiles(root / "reference");
 
   const Output outputs[] = {
       {"a pipe whose reader has gone",
@@ -121,7 +121,7 @@ TEST(LostOutput, TheRunCompletesAndExitsThree) {
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(run.err.starts_with("upgrade5x: the output could not all be written (" + output.reason)) << run.err;
     EXPECT_TRUE(run.err.ends_with("); every table was converted\n")) << run.err;
-    EXPECT_EQ(FolderBytes(to), converted);
+    EXPECT_EQ(ConvertedFiles(to), converted);
 
     // The check alike; and a run that fails keeps its own status.
     const int checkOut = output.open();
@@ -141,7 +141,7 @@ TEST(LostOutput, TheRunCompletesAndExitsThree) {
   const fs::path to = root / "no error stream";
   tools::MakeV6Folder(to);
   EXPECT_EQ(RunUpgrade5x({"--from", from.string(), "--to", to.string()}, null2, true).status, 3);
-  EXPECT_EQ(FolderBytes(to), converted);
+  EXPECT_EQ(ConvertedFiles(to), converted);
   EXPECT_EQ(RunUpgrade5x({"--check", "--from", from.string(), "--to", to.string()}, null2, true).status, 3);
   EXPECT_EQ(RunUpgrade5x({"--from", from.string(), "--to", (root / "nowhere").string()}, null2, true).status, 1);
   ::close(null2);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_snapshot.h"
 #include "store/table.h"
 #include "tools/gensample.h"
 #include "tools/mkv6.h"
@@ -39,34 +40,8 @@ namespace fs = std::filesystem;
 constexpr const char* kDeliverables[] = {DELIVERABLES};
 constexpr uid_t kNobody = 65534;
 
-// Every entry under `folder`, by its path inside it: a folder as "<folder>", a file as its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    const std::string name = fs::relative(entry.path(), folder).string();
-    if (entry.is_directory()) {
-      entries[name] = "<folder>";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return entries;
-}
-
-// What differs between two snapshots, by name, for the failure message.
-std::string Differences(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string text;
-  for (const auto& [name, bytes] : before) {
-    const auto found = after.find(name);
-    if (found == after.end()) text += "  gone: " + name + "\n";
-    else if (found->second != bytes) text += "  changed: " + name + "\n";
-  }
-  for (const auto& [name, bytes] : after) {
-    if (!before.contains(name)) text += "  new: " + name + "\n";
-  }
-  return text;
-}
+using testkit::Differences;
+using testkit::ReadFolder;
 
 bool SetInodeFlag(const fs::path& file, int flag, bool on) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -280,23 +255,23 @@ TEST_P(MachineState, TheCheckForetellsTheRunAndAFailingRunChangesNothing) {
   m.from = m.root() / "old";
   m.to = m.root() / "new";
   if (auto why = row.setUp(m)) GTEST_SKIP() << *why;
-  const auto oldBefore = Snapshot(m.from);
-  const auto newBefore = Snapshot(m.to);
+  const auto oldBefore = ReadFolder(m.from);
+  const auto newBefore = ReadFolder(m.to);
   const std::vector<std::string> folders = {"--from", m.from.string(), "--to", m.to.string()};
   std::vector<std::string> check = folders;
   check.insert(check.begin(), "--check");
 
   const childprocess::Result checked = m.Start(check);
-  EXPECT_EQ(Differences(oldBefore, Snapshot(m.from)), "");
-  EXPECT_EQ(Differences(newBefore, Snapshot(m.to)), "") << "--check changed the 6.xx folder";
+  EXPECT_EQ(Differences(oldBefore, ReadFolder(m.from)), "");
+  EXPECT_EQ(Differences(newBefore, ReadFolder(m.to)), "") << "--check changed the 6.xx folder";
   const childprocess::Result run = m.Start(folders);
   ASSERT_NE(run.status, -1) << "the run did not end";
   EXPECT_EQ(checked.status, run.status) << checked.out << checked.err << run.out << run.err;
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   EXPECT_NE(run.err.find(row.runSays), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
-  EXPECT_EQ(Differences(oldBefore, Snapshot(m.from)), "");
-  EXPECT_EQ(Differences(newBefore, Snapshot(m.to)), "") << "the failing run changed the 6.xx folder";
+  EXPECT_EQ(Differences(oldBefore, ReadFolder(m.from)), "");
+  EXPECT_EQ(Differences(newBefore, ReadFolder(m.to)), "") << "the failing run changed the 6.xx folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MachineState, ::testing::ValuesIn(kRows),

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "folder_snapshot.h"
 #include "mounted_tmpfs.h"
 #include "plans/plans.h"
 #include "store/table.h"
@@ -35,15 +36,7 @@ constexpr const char* kDeliverables[] = {DELIVERABLES};
 
 std::string Upgrade5x() { return childprocess::ProgramNamed(kDeliverables, "upgrade5x"); }
 
-std::map<std::string, std::string> ReadFolder(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
+using testkit::ReadFolder;
 
 // Each test: a scratch folder with a 1 MiB disk mounted at root/disk (root only).
 class SmallDisk : public ::testing::Test {
@@ -132,9 +125,7 @@ TEST_F(SmallDisk, TheCheckAndTheRunAgreeOnTheRoomAtEveryFreeSpace) {
     if (run.status != 0) {
       ++refused;
       EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << "free " << free << ": " << run.err;
-      EXPECT_TRUE(ReadFolder(to) == before) << "free " << free << ": the 6.xx folder changed";
-      EXPECT_EQ(std::distance(fs::directory_iterator(to), fs::directory_iterator()), std::ssize(before))
-          << "free " << free << ": a copy was left";
+      EXPECT_EQ(testkit::Differences(before, ReadFolder(to)), "") << "free " << free << ": the 6.xx folder changed";
     } else {
       ++completed;
     }

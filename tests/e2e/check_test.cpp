@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 
 #include "folder_check.h"
+#include "recording_view.h"
 #include "layouts/v5.h"
 #include "layouts/v6.h"
 #include "plans/plans.h"
@@ -25,31 +27,6 @@
 
 namespace e2e {
 namespace {
-
-class QuietView : public shell::View {
- public:
-  QuietView(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
-  std::vector<std::string> errors;
-  std::string PathFromText() override { return from_; }
-  std::string PathToText() override { return to_; }
-  void SetStatusText(std::string_view) override {}
-  void ShowProgressBar() override {}
-  void SetProgress(int) override {}
-  void ShowMessage(shell::MessageKind kind, std::string_view, std::string_view text) override {
-    if (kind == shell::MessageKind::kError) errors.emplace_back(text);
-  }
-  void MoveFocus(shell::Focus) override {}
-  void HideConvertButton() override {}
-  void StepFinished(const shell::StepReport& report) override {
-    if (report.textsCut != 0) {
-      cuts[std::string(report.sourceFile) + " -> " + std::string(report.destinationFile)] += report.textsCut;
-    }
-  }
-  std::map<std::string, std::uint64_t> cuts;
-
- private:
-  std::string from_, to_;
-};
 
 std::string Printed(const shell::CheckReport& report) {
   std::FILE* out = std::tmpfile();
@@ -185,7 +162,7 @@ TEST_F(CheckTest, ListsEveryProblemOfADamagedFolderAndChangesNothing) {
     EXPECT_TRUE(ReadFolder(fresh) == newBefore) << "the check changed the destination folder";
 
     // The run agrees: it stops exactly when the check counted a problem.
-    QuietView view(old.string(), fresh.string());
+    testkit::RecordingView view(old.string(), fresh.string());
     const shell::RunOutcome outcome = shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert();
     EXPECT_EQ(outcome == shell::RunOutcome::kCompleted, damage.problems == 0);
   }
@@ -205,7 +182,7 @@ TEST_F(CheckTest, ACleanFolderIsReadyAndTheRunThatFollowsCompletes) {
   EXPECT_GT(*report.space.needed, 0u);
   EXPECT_TRUE(ReadFolder(fresh) == before);
 
-  QuietView view(old.string(), fresh.string());
+  testkit::RecordingView view(old.string(), fresh.string());
   EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert(), shell::RunOutcome::kCompleted);
   EXPECT_TRUE(view.errors.empty());
 }
@@ -215,12 +192,16 @@ TEST_F(CheckTest, CountsTheTextsTheRunCuts) {
   fs::remove_all(old);
   tools::GenerateSample(old, {tools::Release::k31x, 60, 11});
   const shell::CheckReport report = shell::CheckFolders(plans::Plan31x(), old.string(), fresh.string(), store::FileSystem::System());
-  std::map<std::string, std::uint64_t> expected;
-  for (const shell::ValueGroup& g : report.cut) expected[g.step] += g.count;
-  ASSERT_FALSE(expected.empty());
-  QuietView view(old.string(), fresh.string());
+  std::map<std::string, std::uint64_t> counted;
+  for (const shell::ValueGroup& g : report.cut) counted[g.step] += g.count;
+  ASSERT_FALSE(counted.empty());
+  std::vector<std::string> expected;
+  for (const auto& [step, count] : counted) expected.push_back(step + ": " + std::to_string(count));
+  testkit::RecordingView view(old.string(), fresh.string());
   EXPECT_EQ(shell::Conversion(plans::Plan31x(), view, store::FileSystem::System()).Convert(), shell::RunOutcome::kCompleted);
-  EXPECT_EQ(view.cuts, expected);
+  std::vector<std::string> cut = view.cuts;
+  std::sort(cut.begin(), cut.end());
+  EXPECT_EQ(cut, expected);
 }
 
 // A 6.xx folder whose tables may be written but that takes no new folder (no permission for it): the run
@@ -247,7 +228,7 @@ TEST_F(CheckTest, AFolderThatTakesNoCopyIsNotReady) {
   EXPECT_NE(text.find("the copy of the 6.xx files cannot be made in " + fresh.string() + ": cannot create files in the folder"),
             std::string::npos) << text;
 
-  QuietView view(old.string(), fresh.string());
+  testkit::RecordingView view(old.string(), fresh.string());
   EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, files).Convert(), shell::RunOutcome::kOpeningFailed);
   ASSERT_EQ(view.errors.size(), 1u);
   EXPECT_TRUE(view.errors[0].starts_with("The copy of the 6.xx files could not be made in " + fresh.string() + ": "))

@@ -13,6 +13,7 @@
 
 #include "facts.h"
 #include "folder_check.h"
+#include "recording_view.h"
 #include "layouts/v211.h"
 #include "layouts/v6.h"
 #include "plans/plans.h"
@@ -22,32 +23,6 @@
 
 namespace e2e {
 namespace {
-
-// Writes down what the user would see, one line per call.
-class RecordingView : public shell::View {
- public:
-  RecordingView(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
-  std::vector<std::string> lines;
-
-  std::string PathFromText() override { return from_; }
-  std::string PathToText() override { return to_; }
-  void SetStatusText(std::string_view text) override { lines.push_back("status: " + std::string(text)); }
-  void ShowProgressBar() override { lines.emplace_back("show progress bar"); }
-  void SetProgress(int value) override { lines.push_back("progress: " + std::to_string(value)); }
-  void ShowMessage(shell::MessageKind kind, std::string_view title, std::string_view text) override {
-    lines.push_back(std::string(kind == shell::MessageKind::kError ? "error box '" : "information box '") +
-                    std::string(title) + "': " + std::string(text));
-  }
-  void MoveFocus(shell::Focus focus) override {
-    lines.emplace_back(focus == shell::Focus::kExitButton ? "focus: exit"
-                       : focus == shell::Focus::kPathFrom ? "focus: pathFrom"
-                                                          : "focus: pathTo");
-  }
-  void HideConvertButton() override { lines.emplace_back("hide convert"); }
-
- private:
-  std::string from_, to_;
-};
 
 // A folder of its own under the system's temporary folder, removed afterwards.
 class TempFolder {
@@ -93,7 +68,7 @@ std::vector<std::string> ExpectedLines(const Scenario& s, const PlanFacts& facts
     lines.push_back("progress: " + std::to_string(facts.steps[i].progress));
   }
   if (s.failingStep != 0) {
-    lines.push_back("error box '" + facts.title + "': " + s.failure);
+    lines.push_back("box error '" + facts.title + "': " + s.failure);
     return lines;
   }
   lines.emplace_back("status: All Files Converted");
@@ -102,7 +77,7 @@ std::vector<std::string> ExpectedLines(const Scenario& s, const PlanFacts& facts
     lines.emplace_back("hide convert");
     lines.emplace_back("focus: exit");
   } else {
-    lines.push_back("information box 'Information': " + facts.closingMessage);
+    lines.push_back("box information 'Information': " + facts.closingMessage);
   }
   return lines;
 }
@@ -254,7 +229,7 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     before.push_back(ReadTable(to, facts.steps[i].destination, Reading::kStrict));
   }
 
-  RecordingView view(from.string(), to.string());
+  testkit::RecordingView view(from.string(), to.string());
   shell::RunOutcome outcome;
   {
     // The run keeps its tables open until the program ends; here that is the end of this scope.
@@ -274,16 +249,22 @@ TEST_P(EndToEnd, ConvertsAsKnown) {
     CheckConverted(step, sources[i], before[i],
                    ReadTable(to, step.destination, step.bulk ? Reading::kLenient : Reading::kStrict));
   }
-  // Every other file of the 6.xx folder is as it was; after a failure, every file.
-  const auto destNow = ReadFolder(to);
-  for (const auto& entry : destBytes) {
-    const std::string& file = entry.first;
+  // Every other file of the 6.xx folder is as it was; after a failure, every file. The one entry a
+  // completed run adds is its copy of the 6.xx files.
+  testkit::FolderSnapshot destNow = ReadFolder(to);
+  if (finished != 0) {
+    const std::vector<std::string> copies = destNow.CopyFolders();
+    ASSERT_EQ(copies.size(), 1u) << testing::PrintToString(destNow);
+    destNow = destNow.Without(copies[0]);
+  }
+  for (const auto& [file, entry] : destBytes.entries) {
     const bool converted = std::any_of(facts.steps.begin(), facts.steps.begin() + static_cast<std::ptrdiff_t>(finished),
                                        [&](const StepFacts& step) { return NamesTable(file, step.destination); });
     if (!converted) {
-      EXPECT_TRUE(destNow.contains(file) && destNow.at(file) == entry.second) << file << " changed";
+      EXPECT_TRUE(destNow.Has(file) && destNow.entries.at(file) == entry) << file << " changed";
     }
   }
+  for (const auto& [name, entry] : destNow.entries) EXPECT_TRUE(destBytes.Has(name)) << name << " is new";
   EXPECT_TRUE(ReadFolder(from) == sourceBytes) << "the source folder changed";
 }
 

@@ -88,17 +88,6 @@ TableRows ReadTable(const fs::path& dir, std::string_view file, Reading reading)
   return out;
 }
 
-std::map<std::string, std::string> ReadFolder(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;  // the copies a run makes are folders of their own
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return files;
-}
-
 void FillWithOldRecords(const fs::path& dir, int count) {
   using layouts::FieldType;
   for (const layouts::TableLayout& table : layouts::v6::kTables) {

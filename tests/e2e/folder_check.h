@@ -1,5 +1,5 @@
 #pragma once
-// Reading folders for the end-to-end checks: every file's bytes, and every table's records as plain
+// Reading folders for the end-to-end checks: the folder snapshot, and every table's records as plain
 // values read straight through the store (not through the programs' text rules, which are under test).
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layouts/layout.h"
+#include "folder_snapshot.h"
 #include "plans/plan.h"
 #include "store/table.h"
 
@@ -49,8 +50,7 @@ struct TableRows {
 
 TableRows ReadTable(const fs::path& dir, std::string_view file, Reading reading);
 
-// Every file of a folder by name, with its bytes.
-std::map<std::string, std::string> ReadFolder(const fs::path& dir);
+using testkit::ReadFolder;
 
 // Puts `count` records with a value in every column (autoincrement columns aside) into every version 6.xx
 // table of `dir`: what an installation in use holds before the conversion.

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "folder_check.h"
+#include "recording_view.h"
 #include "forwarding_file.h"
 #include "layouts/v5.h"
 #include "plans/plans.h"
@@ -42,34 +43,22 @@ std::vector<fs::path> Copies(const fs::path& folder) {
   return copies;
 }
 
-// Every entry of a folder by name: a file's bytes, a link's target (never what it leads to).
-std::map<std::string, std::string> Exact(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      entries[name] = "link to " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      entries[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-  }
-  return entries;
-}
-
 struct Snapshot {
-  std::map<std::string, std::string> fresh, old, outside;
+  testkit::FolderSnapshot fresh, old, outside;
 };
 
 class RestoreTest : public ::testing::Test {
  protected:
   // The 6.xx folder, the old folder and a folder outside both, each byte for byte.
-  Snapshot Take() const { return {Exact(fresh), Exact(old), Exact(outside)}; }
+  Snapshot Take() const { return {ReadFolder(fresh), ReadFolder(old), ReadFolder(outside)}; }
   void ExpectUnchanged(const Snapshot& was) const {
-    EXPECT_TRUE(Exact(fresh) == was.fresh) << "the 6.xx folder changed";
-    EXPECT_TRUE(Exact(old) == was.old) << "the old folder changed";
-    EXPECT_TRUE(Exact(outside) == was.outside) << "a folder outside both changed";
+    EXPECT_TRUE(ReadFolder(fresh) == was.fresh) << "the 6.xx folder changed";
+    EXPECT_TRUE(ReadFolder(old) == was.old) << "the old folder changed";
+    EXPECT_TRUE(ReadFolder(outside) == was.outside) << "a folder outside both changed";
   }
+  // The 6.xx folder but the copy: what a restore from the copy gives back (the copy stays, the restore
+  // keeps its record in it, and a test may have altered it).
+  testkit::FolderSnapshot FreshBut(const fs::path& copy) const { return ReadFolder(fresh).Without(copy.filename().string()); }
   void SetUp() override {
     root = fs::temp_directory_path() / ("upgrade-restore-" + std::to_string(::getpid()));
     old = root / "old";
@@ -108,9 +97,9 @@ TEST_F(RestoreTest, AFailedRunIsUndoneByteForByte) {
   const auto before = ReadFolder(fresh);
   const Printed run = CommandLine(Run());
   ASSERT_EQ(run.status, 1) << run.out << run.err;
-  ASSERT_FALSE(ReadFolder(fresh) == before) << "the run was meant to change tables before it failed";
   const std::vector<fs::path> copies = Copies(fresh);
   ASSERT_EQ(copies.size(), 1u);
+  ASSERT_FALSE(FreshBut(copies[0]) == before) << "the run was meant to change tables before it failed";
   EXPECT_NE(run.err.find("before this run are in " + copies[0].string()), std::string::npos) << run.err;
 
   // Given the 6.xx folder, --restore lists its copies.
@@ -121,7 +110,7 @@ TEST_F(RestoreTest, AFailedRunIsUndoneByteForByte) {
 
   const Printed restored = CommandLine({"--restore", copies[0].string()});
   EXPECT_EQ(restored.status, 0) << restored.err;
-  EXPECT_TRUE(ReadFolder(fresh) == before) << restored.out;
+  EXPECT_TRUE(FreshBut(copies[0]) == before) << restored.out;
   EXPECT_NE(restored.out.find("removed BOLH.ADI.stale, which the run had created"), std::string::npos) << restored.out;
   EXPECT_TRUE(fs::exists(copies[0] / "manifest.txt")) << "the copy is kept";
 }
@@ -149,7 +138,7 @@ TEST_F(RestoreTest, TheCopysNoteSaysWhatToTypeAndTheRestoreLeavesIt) {
   const Printed restored = CommandLine({"--restore", copy.string()});
   EXPECT_EQ(restored.status, 0) << restored.err;
   EXPECT_EQ(restored.out.find(store::kCopyNoteName), std::string::npos) << restored.out;
-  EXPECT_TRUE(ReadFolder(fresh) == before) << restored.out;
+  EXPECT_TRUE(FreshBut(copy) == before) << restored.out;
   EXPECT_TRUE(fs::exists(copy / store::PathFromUtf8(store::kCopyNoteName))) << "the copy is kept whole";
 }
 
@@ -169,13 +158,13 @@ TEST_F(RestoreTest, WorkDoneSinceTheRunIsKeptUnlessForced) {
 
   const Printed forced = CommandLine({"--restore", copy.string(), "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(FreshBut(copy) == before);
 }
 
 TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
-  const auto after = ReadFolder(fresh);
+  const auto after = FreshBut(copy);  // the test alters the copy
   {
     auto held = store::Table::Open(fresh, "carr.ADT", store::OpenMode::kShared, "another program", store::FileSystem::System());
     const Printed r = CommandLine({"--restore", copy.string()});
@@ -190,7 +179,7 @@ TEST_F(RestoreTest, AnAlteredOrUnfinishedCopyOrAHeldTableIsRefused) {
   r = CommandLine({"--restore", copy.string(), "--force"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("it has no manifest, so it was never finished"), std::string::npos) << r.err;
-  EXPECT_TRUE(ReadFolder(fresh) == after) << "a refused restore changed the 6.xx folder";
+  EXPECT_TRUE(FreshBut(copy) == after) << "a refused restore changed the 6.xx folder";
 }
 
 // A manifest edited by hand to name a file outside the 6.xx folder (here an old table, which the run had
@@ -200,7 +189,7 @@ TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
   const fs::path copy = Copies(fresh).at(0);
   const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
   const auto oldFiles = ReadFolder(old);
-  const auto after = ReadFolder(fresh);
+  const auto after = FreshBut(copy);  // the test edits the copy's manifest
   const std::string outside = (old / "um.ADT").string(), upward = "../old/um.ADT";
   for (const std::string& name : {upward, outside, std::string("sub/um.ADT"), std::string("..")}) {
     for (const bool created : {true, false}) {
@@ -217,7 +206,7 @@ TEST_F(RestoreTest, AManifestNamingAFileOutsideTheFolderIsRefused) {
     }
   }
   EXPECT_TRUE(ReadFolder(old) == oldFiles);
-  EXPECT_TRUE(ReadFolder(fresh) == after);
+  EXPECT_TRUE(FreshBut(copy) == after);
 }
 
 // "copy/." names the copy as "copy" does: its 6.xx folder is restored, and the copy is not taken for the
@@ -230,7 +219,7 @@ TEST_F(RestoreTest, TheCopyGivenWithADotRestoresItsOwnFolder) {
   const auto copied = ReadFolder(copy);
   const Printed r = CommandLine({"--restore", (copy / ".").string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(FreshBut(copy) == before);
   EXPECT_TRUE(ReadFolder(copy) == copied) << "the copy changed";
 }
 
@@ -296,7 +285,7 @@ TEST_F(RestoreTest, AFolderThatMatchesByPathOrIdentityOnlyNeedsForce) {
     EXPECT_NE(refused.lines[0].find("Give --force"), std::string::npos) << refused.lines[0];
     ExpectUnchanged(failed);
     EXPECT_TRUE(shell::RestoreCopy(store::FileSystem::System(), copy, true).restored) << pathDiffers;
-    EXPECT_TRUE(Exact(fresh) == before.fresh);
+    EXPECT_TRUE(FreshBut(copy) == before.fresh);
   }
 }
 
@@ -420,8 +409,8 @@ TEST_F(RestoreTest, TheManifestsWordCostsNoFile) {
   r = CommandLine({"--restore", copy.string(), "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("kept BOLH.ADI.stale"), std::string::npos) << r.out;
-  EXPECT_EQ(Exact(fresh).at("BOLH.ADI.stale"), "an index file of the user's own");
-  EXPECT_EQ(Exact(fresh).at("BOLH.ADI"), "keys of BOLH");
+  EXPECT_EQ(ReadFolder(fresh).Bytes("BOLH.ADI.stale"), "an index file of the user's own");
+  EXPECT_EQ(ReadFolder(fresh).Bytes("BOLH.ADI"), "keys of BOLH");
 }
 
 // A byte changed in the copy, its size kept: the copy is refused whole.
@@ -445,7 +434,7 @@ TEST_F(RestoreTest, AByteChangedInTheCopyIsRefused) {
 // A run that never recorded how it left the files: every file unlike the copy may hold work done since,
 // so nothing is restored unless forced.
 TEST_F(RestoreTest, ACopyWhoseRunNeverRecordedItsEndNeedsForce) {
-  const auto original = Exact(fresh);
+  const auto original = ReadFolder(fresh);
   ASSERT_EQ(CommandLine(Run()).status, 0);
   const fs::path copy = Copies(fresh).at(0);
   shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
@@ -460,7 +449,7 @@ TEST_F(RestoreTest, ACopyWhoseRunNeverRecordedItsEndNeedsForce) {
   EXPECT_NE(r.err.find("um.ADT"), std::string::npos) << r.err;
   ExpectUnchanged(before);
   EXPECT_EQ(CommandLine({"--restore", copy.string(), "--force"}).status, 0);
-  EXPECT_TRUE(Exact(fresh) == original);
+  EXPECT_TRUE(FreshBut(copy) == original);
 }
 
 // A file larger than the piece the copy and the restore read at a time comes back whole.
@@ -468,7 +457,7 @@ TEST_F(RestoreTest, AFileOverAMebibyteIsCopiedAndRestoredWhole) {
   std::string large(3 * 1024 * 1024 / 2 + 123, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) >> 5);
   std::ofstream(fresh / "large.ADT", std::ios::binary) << large;
-  const auto before = Exact(fresh);
+  const auto before = ReadFolder(fresh);
   const Snapshot elsewhere = Take();
   const std::vector<shell::RunFile> files{{fresh / "large.ADT", nullptr, true}};
   shell::RunCopy copy = shell::RunCopy::Make(store::FileSystem::System(), fresh, old, "upgrade5x", files, std::time(nullptr));
@@ -477,9 +466,9 @@ TEST_F(RestoreTest, AFileOverAMebibyteIsCopiedAndRestoredWhole) {
   copy.Finish(files, true);
   const shell::RestoreResult r = shell::RestoreCopy(store::FileSystem::System(), copy.folder(), false);
   EXPECT_TRUE(r.restored) << (r.lines.empty() ? "" : r.lines[0]);
-  EXPECT_TRUE(Exact(fresh) == before);
-  EXPECT_TRUE(Exact(old) == elsewhere.old);
-  EXPECT_TRUE(Exact(outside) == elsewhere.outside);
+  EXPECT_TRUE(FreshBut(copy.folder()) == before);
+  EXPECT_TRUE(ReadFolder(old) == elsewhere.old);
+  EXPECT_TRUE(ReadFolder(outside) == elsewhere.outside);
 }
 
 // A file system that fails a write into the copy's folder (the disk filled while the copy was made), or
@@ -517,28 +506,11 @@ class CopyFailing : public store::ForwardingFileSystem {
   bool atClose_;
 };
 
-class Quiet : public shell::View {
- public:
-  Quiet(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
-  std::string PathFromText() override { return from_; }
-  std::string PathToText() override { return to_; }
-  void SetStatusText(std::string_view) override {}
-  void ShowProgressBar() override {}
-  void SetProgress(int) override {}
-  void ShowMessage(shell::MessageKind, std::string_view, std::string_view text) override { messages.emplace_back(text); }
-  void MoveFocus(shell::Focus) override {}
-  void HideConvertButton() override {}
-  std::vector<std::string> messages;
-
- private:
-  std::string from_, to_;
-};
-
 TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
   for (const bool atClose : {false, true}) {
     const Snapshot before = Take();
     CopyFailing files(atClose);
-    Quiet view(old.string(), fresh.string());
+    testkit::RecordingView view(old.string(), fresh.string());
     {
       shell::Conversion conversion(plans::Plan5x(), view, files);
       EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed) << atClose;
@@ -614,11 +586,11 @@ TEST_F(RestoreTest, ARestoreCutShortIsFinishedByRestoringAgain) {
     ExpectUnchanged(failed);
     const Printed again = CommandLine({"--restore", copy.string()});
     EXPECT_EQ(again.status, 0) << allowed << again.out << again.err;
-    EXPECT_TRUE(ReadFolder(fresh) == before) << allowed;
+    EXPECT_TRUE(FreshBut(copy) == before) << allowed;
   }
   const Printed once_more = CommandLine({"--restore", copy.string()});
   EXPECT_EQ(once_more.status, 0) << once_more.out << once_more.err;
-  EXPECT_TRUE(ReadFolder(fresh) == before);
+  EXPECT_TRUE(FreshBut(copy) == before);
   // Work done after all that is still protected.
   std::ofstream(fresh / "um.ADT", std::ios::app) << "new work";
   const Printed refused = CommandLine({"--restore", copy.string()});
@@ -638,25 +610,27 @@ TEST_F(RestoreTest, TwoRunsInOneSecondMakeTwoCopies) {
 // A restore cut short between two files: each file is as before or as the copy holds it; restoring again
 // finishes the files it had begun, but work saved since in a file it had not reached is kept unless forced.
 TEST_F(RestoreTest, WorkAfterACutRestoreInAFileItHadNotReachedIsKept) {
-  const auto before = Exact(fresh);
+  const auto before = ReadFolder(fresh);
   RefusedValueInALateStep();
   ASSERT_EQ(CommandLine(Run()).status, 1);
   const fs::path copy = Copies(fresh).at(0);
   const shell::Manifest manifest = shell::ReadManifest(store::FileSystem::System(), copy);
-  const auto failedRun = Exact(fresh);
+  // The copy itself is the restore's to write in (its record of the restore): the 6.xx files are compared.
+  const std::string copyName = copy.filename().string();
+  const auto failedRun = ReadFolder(fresh).Without(copyName);
   RestoreFailing cut(fresh, 1 << 30, 2);
   EXPECT_THROW(shell::RestoreCopy(cut, copy, false), store::StoreError);
-  const auto now = Exact(fresh);
-  for (const auto& [name, bytes] : now) {
-    const bool asBefore = failedRun.count(name) != 0 && failedRun.at(name) == bytes;
-    const bool asCopy = before.count(name) != 0 && before.at(name) == bytes;
+  const auto now = ReadFolder(fresh).Without(copyName);
+  for (const auto& [name, entry] : now.entries) {
+    const bool asBefore = failedRun.Has(name) && failedRun.entries.at(name) == entry;
+    const bool asCopy = before.Has(name) && before.entries.at(name) == entry;
     EXPECT_TRUE(asBefore || asCopy) << name << " is in a third state";
   }
-  for (const auto& [name, bytes] : failedRun) EXPECT_TRUE(now.count(name) != 0 || before.count(name) == 0) << name;
-  for (const auto& [name, bytes] : now) EXPECT_FALSE(name.ends_with(".new")) << "left beside its own: " << name;
+  for (const auto& [name, entry] : failedRun.entries) EXPECT_TRUE(now.Has(name) || !before.Has(name)) << name;
+  for (const auto& [name, entry] : now.entries) EXPECT_FALSE(name.ends_with(".new")) << "left beside its own: " << name;
   // The last file copied was not reached: the 6.xx programs saved work into it.
   const std::string unreached = manifest.files.back().name;
-  ASSERT_TRUE(now.at(unreached) == failedRun.at(unreached));
+  ASSERT_TRUE(now.Bytes(unreached) == failedRun.Bytes(unreached));
   std::ofstream(fresh / unreached, std::ios::app) << "new work";
   const Snapshot worked = Take();
   const Printed refused = CommandLine({"--restore", copy.string()});
@@ -666,11 +640,12 @@ TEST_F(RestoreTest, WorkAfterACutRestoreInAFileItHadNotReachedIsKept) {
   ExpectUnchanged(worked);
   // An empty record of the cut restore excuses no file either.
   std::ofstream(copy / store::PathFromUtf8(store::kRestoreBegunName), std::ios::trunc).flush();
+  const Snapshot emptied = Take();
   EXPECT_EQ(CommandLine({"--restore", copy.string()}).status, 1);
-  ExpectUnchanged(worked);
+  ExpectUnchanged(emptied);
   const Printed forced = CommandLine({"--restore", copy.string(), "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_TRUE(Exact(fresh) == before);
+  EXPECT_TRUE(FreshBut(copy) == before);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(Sample, BlankV6Folder) {
   const auto files = ReadFolder(dir);
   for (const layouts::TableLayout& table : layouts::v6::kTables) {
     SCOPED_TRACE(std::string(table.file));
-    EXPECT_TRUE(files.contains(std::string(table.file)));
+    EXPECT_TRUE(files.Has(table.file));
     const TableRows rows = ReadTable(dir, table.file, Reading::kStrict);
     EXPECT_TRUE(rows.rows.empty());
     ASSERT_EQ(rows.columns.size(), table.layout.size());

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "adtdump_dump.h"
+#include "folder_snapshot.h"
 #include "plans/plans.h"
 #include "recording_view.h"
 #include "shell/run/conversion.h"
@@ -40,16 +41,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kBills = 3000;
 
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files[entry.path().filename().string()] = bytes.str();
-  }
-  return files;
-}
+using testkit::ReadFolder;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -74,7 +66,7 @@ std::map<std::string, std::vector<std::string>> Destinations(const fs::path& dir
   return tables;
 }
 
-shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, runtest::RecordingView& view,
+shell::RunOutcome ConvertIn(const fs::path& from, const fs::path& to, testkit::RecordingView& view,
                             store::FileSystem* files = nullptr) {
   view.pathFrom = from.string();
   view.pathTo = to.string();
@@ -98,12 +90,12 @@ class InterruptedRun : public ::testing::Test {
     tools::GenerateSample(root_ / "src", {.release = tools::Release::k5x, .bills = kBills, .seed = 11});
     tools::MakeV6Folder(root_ / "blank");
     fs::copy(root_ / "blank", root_ / "full");
-    runtest::RecordingView view;
+    testkit::RecordingView view;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(ConvertIn(root_ / "src", root_ / "full", view), shell::RunOutcome::kCompleted);
     runTime_ = std::chrono::steady_clock::now() - started;
     full_ = new std::map<std::string, std::vector<std::string>>(Destinations(root_ / "full"));
-    source_ = new std::map<std::string, std::string>(FolderBytes(root_ / "src"));
+    source_ = new testkit::FolderSnapshot(ReadFolder(root_ / "src"));
   }
   static void TearDownTestSuite() {
     delete full_;
@@ -127,7 +119,7 @@ class InterruptedRun : public ::testing::Test {
       ASSERT_LE(lines.size(), full.size());
       for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(lines[i], full[i]) << "row " << i;
     }
-    EXPECT_EQ(FolderBytes(root_ / "src"), *source_) << "the source folder changed";
+    EXPECT_EQ(ReadFolder(root_ / "src"), *source_) << "the source folder changed";
   }
 
   // The copy the run made, when it got as far as finishing it: restored without --force, it gives back
@@ -146,21 +138,19 @@ class InterruptedRun : public ::testing::Test {
     std::string said;
     for (const std::string& line : result.lines) said += line + "\n";
     ASSERT_TRUE(result.restored) << said;
-    std::map<std::string, std::string> now = FolderBytes(dir);
-    now.erase(copy->filename().string());
-    EXPECT_EQ(now, FolderBytes(root_ / "blank")) << said;
+    EXPECT_EQ(ReadFolder(dir).Without(copy->filename().string()), ReadFolder(root_ / "blank")) << said;
   }
 
   static fs::path root_;
   static std::chrono::steady_clock::duration runTime_;
   static std::map<std::string, std::vector<std::string>>* full_;
-  static std::map<std::string, std::string>* source_;
+  static testkit::FolderSnapshot* source_;
 };
 
 fs::path InterruptedRun::root_;
 std::chrono::steady_clock::duration InterruptedRun::runTime_;
 std::map<std::string, std::vector<std::string>>* InterruptedRun::full_ = nullptr;
-std::map<std::string, std::string>* InterruptedRun::source_ = nullptr;
+testkit::FolderSnapshot* InterruptedRun::source_ = nullptr;
 
 TEST_F(InterruptedRun, KilledAtAnyMomentLeavesOpenableTablesHoldingLeadingRecords) {
   int killedMidRun = 0;
@@ -170,7 +160,7 @@ TEST_F(InterruptedRun, KilledAtAnyMomentLeavesOpenableTablesHoldingLeadingRecord
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      runtest::RecordingView view;
+      testkit::RecordingView view;
       ::_exit(ConvertIn(root_ / "src", dir, view) == shell::RunOutcome::kCompleted ? 0 : 1);
     }
     std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(runTime_ * share));
@@ -203,7 +193,7 @@ TEST_F(InterruptedRun, ADiskThatRefusesToGrowAFileEndsTheRunWithTheRecordsThatFi
     // No SIGXFSZ handling here: the store must turn the signal into a failed write (EFBIG) itself.
     const rlimit fileSize{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &fileSize);
-    runtest::RecordingView view;
+    testkit::RecordingView view;
     LimitsUntold files;
     const shell::RunOutcome outcome = ConvertIn(root_ / "src", dir, view, &files);
     const std::string last = view.lines.empty() ? "" : view.lines.back();
@@ -250,7 +240,7 @@ TEST_F(InterruptedRun, KilledRightAfterAStepIsShownLeavesItsTablesWhole) {
     if (child == 0) {
       ::close(pipeEnds[0]);
       // Tells the parent when the step's status text is shown, then waits there to be killed.
-      struct SignallingView : runtest::RecordingView {
+      struct SignallingView : testkit::RecordingView {
         int fd = -1;
         std::size_t wanted = 0, seen = 0;
         void StepFinished(const shell::StepReport& report) override {

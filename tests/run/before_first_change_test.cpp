@@ -25,6 +25,7 @@
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "table_rows.h"
+#include "test_plan.h"
 
 namespace {
 
@@ -63,14 +64,6 @@ const Step kLateStepEmpties[] = {
 };
 const Step kSharedLogo[] = {{&kFromLogo, &kToLogo, StepKind::kBulkCopy, {}, "LOGO", 50}};
 const Step kCutConstant[] = {{&kFromA, &kToShort, StepKind::kRecordCopy, kCutRuns, "SHORT", 50}};
-
-Plan MakePlan(std::span<const Step> steps) {
-  Plan plan{};
-  plan.program = "upgradetest";
-  plan.applicationTitle = "Test";
-  plan.steps = steps;
-  return plan;
-}
 
 Rows Records(int count) {
   Rows rows;
@@ -137,7 +130,7 @@ class BeforeFirstChange : public testing::Test {
                                                 testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path from_ = root_ / "old", to_ = root_ / "new", staging_ = root_ / "staging";
   MeasuredFiles files_;
-  runtest::RecordingView view_;
+  testkit::RecordingView view_;
 };
 
 TEST_F(BeforeFirstChange, TheRoomCoversTheRunsWorstMoment) {
@@ -168,7 +161,7 @@ TEST_F(BeforeFirstChange, TheRoomCoversTheRunsWorstMoment) {
     for (const fs::path& f : {from_, to_, staging_}) fs::create_directories(f);
     files_ = MeasuredFiles();
     c.make(*this);
-    const Outcome o = CheckAndRun(MakePlan(c.steps));
+    const Outcome o = CheckAndRun(testkit::TestPlan(c.steps));
     ASSERT_EQ(o.run, shell::RunOutcome::kCompleted);
     ASSERT_TRUE(o.check.space.needed.has_value());
     EXPECT_GE(*o.check.space.needed, o.grew);
@@ -196,7 +189,7 @@ TEST_F(BeforeFirstChange, TheRoomCountsABlobSharedByManyRecordsForEachOfThem) {
   }
   Load(from_);
   Table(to_, "LOGO.ADT", kLogoRow, {});
-  const Outcome o = CheckAndRun(MakePlan(kSharedLogo));
+  const Outcome o = CheckAndRun(testkit::TestPlan(kSharedLogo));
   ASSERT_EQ(o.run, shell::RunOutcome::kCompleted);
   EXPECT_GE(o.grew, 40u * logo.size());
   ASSERT_TRUE(o.check.space.needed.has_value());
@@ -229,8 +222,8 @@ TEST_F(BeforeFirstChange, TheSystemsLimitsOnFilesStopBothBeforeAnyChange) {
     Table(to_, "C.ADT", kRow, Records(3));
     const std::uint64_t before = files_.TotalBytes();
     const Step steps[] = {{&kFromC, &kToC, StepKind::kRecordCopy, kRowRuns, "C", 50}};
-    view_ = runtest::RecordingView();
-    const Outcome o = CheckAndRun(MakePlan(steps));
+    view_ = testkit::RecordingView();
+    const Outcome o = CheckAndRun(testkit::TestPlan(steps));
     EXPECT_EQ(o.check.Ready(), c.fits);
     EXPECT_EQ(o.run == shell::RunOutcome::kCompleted, c.fits);
     if (c.fits) continue;
@@ -271,12 +264,12 @@ TEST_F(BeforeFirstChange, AnIndexFileThatCannotBeMovedAsideStopsTheRunBeforeAnyC
     const std::vector<std::string> names = files.ListFolder(to_);
 
     const shell::CheckReport check =
-        shell::CheckFolders(MakePlan(kLargeLastStep), from_.string(), to_.string(), files);
+        shell::CheckFolders(testkit::TestPlan(kLargeLastStep), from_.string(), to_.string(), files);
     EXPECT_EQ(check.Ready(), !systemTells);
-    view_ = runtest::RecordingView();
+    view_ = testkit::RecordingView();
     view_.pathFrom = from_.string();
     view_.pathTo = to_.string();
-    const Plan plan = MakePlan(kLargeLastStep);  // the run keeps a reference to its plan
+    const Plan plan = testkit::TestPlan(kLargeLastStep);  // the run keeps a reference to its plan
     shell::Conversion conversion(plan, view_, files);
     EXPECT_EQ(conversion.Convert(), shell::RunOutcome::kOpeningFailed);
     EXPECT_NE(view_.lines.back().find("cannot rename '" + (to_ / "C.ADI").string() + "'"), std::string::npos)
@@ -297,7 +290,7 @@ TEST_F(BeforeFirstChange, AFailedRunPutsBackTheIndexFilesOfTablesItDidNotChange)
   }
   for (const char* f : {"A.ADI", "B.ADI", "C.ADI"}) files_.Put(to_ / f, {std::byte{7}});
   files_.failSyncOf = to_ / "B.ADT";
-  const Outcome o = CheckAndRun(MakePlan(kLargeLastStep));
+  const Outcome o = CheckAndRun(testkit::TestPlan(kLargeLastStep));
   ASSERT_EQ(o.run, shell::RunOutcome::kFailed);
   EXPECT_TRUE(files_.Exists(to_ / "A.ADI.stale") && !files_.Exists(to_ / "A.ADI"));
   EXPECT_TRUE(files_.Exists(to_ / "B.ADI.stale") && !files_.Exists(to_ / "B.ADI"));
@@ -313,12 +306,12 @@ TEST_F(BeforeFirstChange, AFailedRunPutsBackTheIndexFilesOfTablesItDidNotChange)
 TEST_F(BeforeFirstChange, TheCheckListsAConstantCutToFit) {
   Table(from_, "A.ADT", kRow, Records(3));
   Table(to_, "SHORT.ADT", kShort, {});
-  const Outcome o = CheckAndRun(MakePlan(kCutConstant));
+  const Outcome o = CheckAndRun(testkit::TestPlan(kCutConstant));
   ASSERT_EQ(o.run, shell::RunOutcome::kCompleted);
   ASSERT_EQ(o.check.cut.size(), 1u);
   EXPECT_EQ(o.check.cut[0].from, "the constant 'a constant longer than the column'");
   EXPECT_EQ(o.check.cut[0].count, 3u);
-  EXPECT_EQ(view_.cuts, std::vector<std::string>{"ToShort: 3"});
+  EXPECT_EQ(view_.cuts, std::vector<std::string>{"A.ADT -> SHORT.ADT: 3"});
 }
 
 // A folder that holds one table of a program's own, not as its release has it, and nothing another release

@@ -26,6 +26,7 @@
 #include "store/table.h"
 #include "store/utf8_path.h"
 #include "table_rows.h"
+#include "test_plan.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ using shell::RunOutcome;
 using Lines = std::vector<std::string>;
 using Rows = std::vector<std::string>;
 
-constexpr std::string_view kTitle = "Test Conversion Program v 9.xx - 6.xx";
+constexpr std::string_view kTitle = testkit::kTestPlanTitle;
 
 // ORDERS: a record copy with every kind of assignment, a text column narrower than its source, a text
 // column that becomes a whole number, and an autoincrement column that is assigned a value.
@@ -88,17 +89,6 @@ const Step kNotesFirst[] = {
 const Step kCtlOnly[] = {
     {&kFromCtl, &kToCtl, StepKind::kSingleRecordUpdate, kCtlRuns, "CTL File Converted", 50},
 };
-
-Plan MakePlan(std::span<const Step> steps, Completion completion = Completion::kWithoutMessage,
-              std::string_view closingMessage = {}) {
-  Plan plan{};
-  plan.program = "upgradetest";
-  plan.applicationTitle = kTitle;
-  plan.steps = steps;
-  plan.completion = completion;
-  plan.closingMessage = closingMessage;
-  return plan;
-}
 
 std::string ErrorBox(std::string_view text) { return "box error '" + std::string(kTitle) + "': " + std::string(text); }
 const std::string kOpenCheckBox = "box error 'Error': Files do not exist in this folder.  Try again.";
@@ -151,7 +141,7 @@ Lines Concat(Lines a, const Lines& b) {
 }
 
 // The copy a run made, from the notice that names it.
-fs::path CopyFolder(const runtest::RecordingView& view) {
+fs::path CopyFolder(const testkit::RecordingView& view) {
   const std::string marker = "copied to ";
   for (const std::string& line : view.copies) {
     if (const auto at = line.find(marker); at != std::string::npos) return fs::path(line.substr(at + marker.size()));
@@ -160,7 +150,7 @@ fs::path CopyFolder(const runtest::RecordingView& view) {
 }
 
 // The line the error box of a failed close ends with once the copy has recorded it.
-std::string CloseRecorded(const runtest::RecordingView& view) {
+std::string CloseRecorded(const testkit::RecordingView& view) {
   return "\nThe copy in " + CopyFolder(view).string() + " records this failure and the 6.xx files as it left them.";
 }
 
@@ -235,7 +225,7 @@ class RunTest : public testing::Test {
     to_ = root_ / "new";
     fs::create_directories(from_);
     fs::create_directories(to_);
-    view_ = runtest::RecordingView{};
+    view_ = testkit::RecordingView{};
     view_.pathFrom = from_.string();
     view_.pathTo = to_.string();
   }
@@ -267,7 +257,7 @@ class RunTest : public testing::Test {
   }
 
   fs::path root_, from_, to_;
-  runtest::RecordingView view_;
+  testkit::RecordingView view_;
   Plan plan_{};
   std::unique_ptr<shell::Conversion> conversion_;
 };
@@ -289,13 +279,13 @@ TEST_F(RunTest, CompletesInEitherVariantAndLeavesEverythingOpen) {
     Fresh();
     CreateSources();
     CreateDestinations();
-    auto& run = Start(MakePlan(kThreeSteps, c.completion, c.closingMessage));
+    auto& run = Start(testkit::TestPlan(kThreeSteps, c.completion, c.closingMessage));
 
     EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
     EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, c.tail));
     EXPECT_EQ(view_.steps, (Lines{"FromOrders -> ToOrders: read 3, written 3",
                                   "FromNotes -> ToNotes: read 2, written 2", "FromCtl -> ToCtl: read 1, written 1"}));
-    EXPECT_EQ(view_.cuts, Lines{"ToOrders: 1"});  // "ABCDEF" kept as "ABCD"
+    EXPECT_EQ(view_.cuts, Lines{"ORDERS.ADT -> Orders.adt: 1"});  // "ABCDEF" kept as "ABCD"
     EXPECT_TRUE(view_.details.empty());
     EXPECT_TRUE(run.connectionFrom().IsConnected());
     EXPECT_TRUE(run.connectionTo().IsConnected());
@@ -325,7 +315,7 @@ TEST_F(RunTest, EmptySourcesLeaveEmptyDestinationsAndStillReport) {
   runtest::CreateTable(from_ / "NOTES.ADT", kNotes);
   runtest::CreateTable(from_ / "CTL.ADT", kCtlOld, kCtlSource);
   CreateDestinations();
-  auto& run = Start(MakePlan(kThreeSteps));
+  auto& run = Start(testkit::TestPlan(kThreeSteps));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
   EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, {"hide convert", "focus: exit"}));
@@ -341,7 +331,7 @@ TEST_F(RunTest, LongRecordCopyLetsTheViewRepaintWithinTheStep) {
   const std::uint64_t every = shell::Conversion::kRecordsBetweenPaints;
   CreateSources(Rows(2 * every + 1, "AB|1|2.5|2020-02-29|True|NULL"));
   CreateDestinations();
-  auto& run = Start(MakePlan(kThreeSteps));
+  auto& run = Start(testkit::TestPlan(kThreeSteps));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
   const auto status = std::find(view_.lines.begin(), view_.lines.end(), "status: ORDERS File Converted");
@@ -358,7 +348,7 @@ TEST_F(RunTest, LongRecordCopyLetsTheViewRepaintWithinTheStep) {
 TEST_F(RunTest, TheCopyOfThe6xxFilesLetsTheViewRepaint) {
   CreateSources({"AB|1|2.5|2020-02-29|True|NULL"});
   CreateDestinations();
-  auto& run = Start(MakePlan(kThreeSteps));
+  auto& run = Start(testkit::TestPlan(kThreeSteps));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
   const auto firstStatus = std::find_if(view_.lines.begin(), view_.lines.end(),
@@ -380,7 +370,7 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
   {
     CreateSources();
     CreateDestinations();
-    auto& run = Start(MakePlan(kThreeSteps));
+    auto& run = Start(testkit::TestPlan(kThreeSteps));
     EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
     ASSERT_EQ(view_.copyWork.size(), 4u) << testing::PrintToString(view_.copyWork);
     EXPECT_EQ(view_.copyWork[0], "copying begins at 2");
@@ -396,7 +386,7 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
     Fresh();
     CreateSources({"A|1|NULL|NULL|NULL|NULL", "C|abc|NULL|NULL|NULL|NULL"});
     CreateDestinations();
-    auto& run = Start(MakePlan(kNotesFirst));
+    auto& run = Start(testkit::TestPlan(kNotesFirst));
     EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
     const std::string box = recordAt(view_.lines, "progress: 10");  // the error box comes right after it
     EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying ends at 2", "recording begins at " + box,
@@ -424,7 +414,7 @@ TEST_F(RunTest, TheCopyAndTheRecordEndBeforeTheRunShowsAnythingElse) {
     } files;
     CreateSources();
     CreateDestinations();
-    auto& run = Start(MakePlan(kThreeSteps), &files);
+    auto& run = Start(testkit::TestPlan(kThreeSteps), &files);
     EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
     EXPECT_EQ(view_.copyWork, (Lines{"copying begins at 2", "copying fails at 2"}))
         << testing::PrintToString(view_.lines) << testing::PrintToString(view_.details);
@@ -457,7 +447,7 @@ TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
   } files;
   CreateSources();
   CreateDestinations();
-  auto& run = Start(MakePlan(kThreeSteps), &files);
+  auto& run = Start(testkit::TestPlan(kThreeSteps), &files);
 
   EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
   EXPECT_EQ(view_.lines, Concat(kThreeStepsShown, {"hide convert", "focus: exit"}));
@@ -471,7 +461,7 @@ TEST_F(RunTest, ACopyThatCannotRecordTheRunsEndCompletesTheRunWithANote) {
 // focus on Exit come only after the copy records it, so a user who closes the program at once loses nothing.
 TEST_F(RunTest, TheCompletionComesOnlyAfterTheCopyRecordsIt) {
   // Writes down, beside each completion call, how far the copy's manifest on disk has got.
-  class RecordAwareView : public runtest::RecordingView {
+  class RecordAwareView : public testkit::RecordingView {
    public:
     void SetStatusText(std::string_view text) override {
       RecordingView::SetStatusText(text);
@@ -501,7 +491,7 @@ TEST_F(RunTest, TheCompletionComesOnlyAfterTheCopyRecordsIt) {
     RecordAwareView view;
     view.pathFrom = from_.string();
     view.pathTo = to_.string();
-    const Plan plan = MakePlan(kThreeSteps, completion, "Done !!");
+    const Plan plan = testkit::TestPlan(kThreeSteps, completion, "Done !!");
     shell::Conversion run(plan, view, store::FileSystem::System());
     ASSERT_EQ(run.Convert(), RunOutcome::kCompleted);
     const Lines tail(view.lines.end() - (completion == Completion::kWithoutMessage ? 4 : 3), view.lines.end());
@@ -546,7 +536,7 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
       runtest::CreateTable(to_ / "ORDERS.ADT", layouts::Layout(kOrdersNew).first(9), {});
     }
     if (c.destinationFolderMissing) view_.pathTo = (root_ / "nowhere").string();
-    auto& run = Start(MakePlan(kThreeSteps));
+    auto& run = Start(testkit::TestPlan(kThreeSteps));
 
     EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
     EXPECT_EQ(view_.lines, Concat({"show progress bar", "progress: 1"}, c.boxes));
@@ -584,7 +574,7 @@ TEST_F(RunTest, EmptyDestinationFolderTextStopsAfterTheSourceConnected) {
   CreateSources();
   CreateDestinations();
   view_.pathTo = "";
-  auto& run = Start(MakePlan(kThreeSteps, Completion::kWithMessage, "All Files Converted !!"));
+  auto& run = Start(testkit::TestPlan(kThreeSteps, Completion::kWithMessage, "All Files Converted !!"));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
   EXPECT_EQ(view_.lines, Lines{ErrorBox("Must specify connection string before getting a server connection.")});
@@ -611,7 +601,7 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   });
   CreateDestinations();
   std::ofstream(to_ / "ORDERS.ADI") << "old keys";
-  auto& run = Start(MakePlan(kNotesFirst, Completion::kWithMessage, "All Files Converted !!"));
+  auto& run = Start(testkit::TestPlan(kNotesFirst, Completion::kWithMessage, "All Files Converted !!"));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kFailed);
   // The message ends in a quote mark, so no full stop is added.
@@ -665,7 +655,7 @@ TEST_F(RunTest, FailedFlushToTheDeviceFailsTheStepOrTheClose) {
     FailingSyncFileSystem files;
     files.file = c.file;
     files.armed = !c.atClose;
-    auto& run = Start(MakePlan(kThreeSteps), &files);
+    auto& run = Start(testkit::TestPlan(kThreeSteps), &files);
     const std::string box = ErrorBox(std::string(c.component) + ": cannot write '" + (to_ / c.file).string() +
                                      "': " + std::strerror(EIO) + ".");
     EXPECT_EQ(run.Convert(), c.atClose ? RunOutcome::kCompleted : RunOutcome::kFailed);
@@ -699,7 +689,7 @@ TEST_F(RunTest, LaterTableThatDoesNotMatchItsLayoutStopsWithTheStoresReason) {
     runtest::CreateTable(to_ / "ORDERS.ADT", kOrdersNew, kOrdersBefore);
     runtest::CreateTable(to_ / "NOTES.ADT", c.notesOnDisk, {"9|99"});
     runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, kCtlBefore);
-    auto& run = Start(MakePlan(kThreeSteps));
+    auto& run = Start(testkit::TestPlan(kThreeSteps));
 
     // Every table opens before the first change: nothing is converted, and a corrected folder converts in
     // the same program without a restart.
@@ -739,7 +729,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
     {
       // Another program: its exclusive hold is on an open file of its own.
       auto other = store::Table::Open(to_, c.held, store::OpenMode::kExclusive, "Other", store::FileSystem::System());
-      Start(MakePlan(kThreeSteps)).Convert();
+      Start(testkit::TestPlan(kThreeSteps)).Convert();
       EXPECT_EQ(view_.lines, c.shown);
       // The run never had the held table, so no summary row claims to know what it holds.
       EXPECT_EQ(view_.stopped, Lines{});
@@ -753,7 +743,7 @@ TEST_F(RunTest, DestinationHeldByAnotherProgram) {
 TEST_F(RunTest, TheSameFolderTwiceIsOneTableNotOneInUse) {
   CreateDestinations();
   view_.pathFrom = to_.string();
-  auto& run = Start(MakePlan(kCtlOnly));
+  auto& run = Start(testkit::TestPlan(kCtlOnly));
   EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}));
   EXPECT_EQ(view_.details, Lines{"FromCtl and the destination table are one file, " + (to_ / "CTL.ADT").string() +
@@ -767,7 +757,7 @@ TEST_F(RunTest, IndexFilesMovedAsideAreNoticedOnce) {
   CreateDestinations();
   std::ofstream(to_ / "ORDERS.ADI") << "old keys";
   std::ofstream(to_ / "CTL.ADI") << "old keys";
-  auto& run = Start(MakePlan(kThreeSteps));
+  auto& run = Start(testkit::TestPlan(kThreeSteps));
 
   EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
   const std::string orders = (to_ / "ORDERS.ADI").string();
@@ -802,7 +792,7 @@ TEST_F(RunTest, SingleRecordUpdateChangesOnlyTheFirstRecord) {
     Fresh();
     runtest::CreateTable(from_ / "CTL.ADT", kCtlOld, c.source);
     runtest::CreateTable(to_ / "CTL.ADT", kCtlNew, c.before);
-    auto& run = Start(MakePlan(kCtlOnly, Completion::kWithMessage, "All Files have been Converted!"));
+    auto& run = Start(testkit::TestPlan(kCtlOnly, Completion::kWithMessage, "All Files have been Converted!"));
 
     EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
     EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: CTL File Converted", "progress: 50",
@@ -824,7 +814,7 @@ TEST_F(RunTest, AFailedCloseIsReported) {
     FailingSyncFileSystem files;
     files.file = file;
     files.atClose = true;
-    auto& run = Start(MakePlan(kThreeSteps), &files);
+    auto& run = Start(testkit::TestPlan(kThreeSteps), &files);
     EXPECT_EQ(run.Convert(), RunOutcome::kCompleted);
     files.armed = true;
     EXPECT_FALSE(run.Close());
@@ -857,11 +847,11 @@ TEST_F(RunTest, AKeptMemoFileCutShortIsDamageAndStaysAsItWas) {
   const auto tableBefore = FileBytes(to_ / "LOGO.ADT");
   const auto memoBefore = FileBytes(memo);
 
-  const shell::CheckReport check = shell::CheckFolders(MakePlan(kLogoOnly), from_.string(), to_.string(), store::FileSystem::System());
+  const shell::CheckReport check = shell::CheckFolders(testkit::TestPlan(kLogoOnly), from_.string(), to_.string(), store::FileSystem::System());
   ASSERT_EQ(check.tables.size(), 1u);
   EXPECT_EQ(check.tables[0].what, "damaged");
   EXPECT_FALSE(check.Ready());
-  auto& run = Start(MakePlan(kLogoOnly));
+  auto& run = Start(testkit::TestPlan(kLogoOnly));
   EXPECT_EQ(run.Convert(), RunOutcome::kOpeningFailed);
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1",
                                 ErrorBox("ToLogo: the memo file 'LOGO.ADM' is damaged: its header gives block 132 as "

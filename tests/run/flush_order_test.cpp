@@ -28,6 +28,7 @@
 #include "shell/run/conversion.h"
 #include "store/disk_names.h"
 #include "table_rows.h"
+#include "test_plan.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ const StepFiles kStepFiles[] = {
 };
 
 // The status texts go into the journal, between the system calls.
-class JournalView : public runtest::RecordingView {
+class JournalView : public testkit::RecordingView {
  public:
   void SetStatusText(std::string_view text) override {
     Note("status " + std::string(text));
@@ -180,10 +181,7 @@ class FlushOrder : public testing::Test {
 
   // Converts with the journal on; the tables close afterwards.
   shell::RunOutcome Convert() {
-    Plan plan{};
-    plan.program = "upgradetest";
-    plan.applicationTitle = "Flush Order";
-    plan.steps = kSteps;
+    const Plan plan = testkit::TestPlan(kSteps);
     shell::Conversion run(plan, view_, store::FileSystem::System());
     journal = &events_;
     const shell::RunOutcome outcome = run.Convert();
@@ -314,8 +312,8 @@ TEST_F(FlushOrder, AFailingFlushFailsItsStepWithTheFilesName) {
       if (event.starts_with("status ")) shown.push_back(event.substr(7));
     }
     EXPECT_EQ(shown, c.shown);
-    const std::string box = "box error 'Flush Order': " + std::string(c.component) + ": cannot write '" + To(c.file) +
-                            "': " + std::strerror(EIO) + ".";
+    const std::string box = "box error '" + std::string(testkit::kTestPlanTitle) + "': " + std::string(c.component) +
+                            ": cannot write '" + To(c.file) + "': " + std::strerror(EIO) + ".";
     EXPECT_NE(std::find(view_.lines.begin(), view_.lines.end(), box), view_.lines.end()) << testing::PrintToString(view_.lines);
   }
 }

@@ -15,12 +15,12 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <set>
 #include <string>
 
 #ifdef __linux__
 #include "../cli/mounted_tmpfs.h"
 #endif
+#include "folder_snapshot.h"
 #include "store/testing/mem_fs.h"
 #include "shell/setting/ads_ini.h"
 #include "shell/setting/ini_text.h"
@@ -395,12 +395,7 @@ TEST_F(AdsIniOnDisk, LinksStayAndTheFileTheyLeadToIsWritten) {
       std::cout << "skipped, no link made: " << e.what() << "\n";  // Windows without the right to make links
       continue;
     }
-    auto listing = [&] {
-      std::set<fs::path> names;
-      for (const auto& entry : fs::recursive_directory_iterator(dir)) names.insert(entry.path());
-      return names;
-    };
-    const std::set<fs::path> names = listing();
+    const testkit::FolderSnapshot before = testkit::ReadFolder(dir);
     const std::optional<fs::path> linkText = c.symbolic ? std::optional(fs::read_symlink(ini)) : std::nullopt;
 
     shell::WriteSetting(ini, store::FileSystem::System());
@@ -413,11 +408,11 @@ TEST_F(AdsIniOnDisk, LinksStayAndTheFileTheyLeadToIsWritten) {
     } else {
       EXPECT_TRUE(fs::equivalent(ini, target));  // still one file of two names
     }
-    EXPECT_EQ(listing(), names);
-    for (const fs::path& old : {dir / "ads.ini.old", install / "ads.ini.old"}) {
-      std::ifstream kept(old, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
-    }
+    // The folder as it was but the bytes of the one file written (seen under both its names when hard-linked).
+    testkit::FolderSnapshot expected = before;
+    expected.entries.at("install/ads.ini").bytes = "[Databases]\r\nquarrowbol=abc\r\nVersion=0\r\n";
+    if (!c.symbolic) expected.entries.at("ads.ini").bytes = expected.entries.at("install/ads.ini").bytes;
+    EXPECT_EQ(testkit::ReadFolder(dir), expected);
   }
 }
 

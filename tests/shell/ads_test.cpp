@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_snapshot.h"
 #include "store/table.h"
 
 namespace shell {
@@ -364,16 +365,26 @@ TEST_F(AdsTest, BulkCopyAppendsEveryRecord) {
   EXPECT_EQ(destination.RecordCount(), 2u);
 }
 
+// Each write is refused in the component's name, and the folder's bytes are what they were once the
+// table is closed (a refused write must not reach the disk later either).
 TEST_F(AdsTest, SourceTablesAreNeverWritten) {
   Create("S.ADT", AllTypesOnDisk(6));
+  Fill("S.ADT", {{"", "a", "1", "2", "3.5", "4.25", "5", "T", "a memo"}});
+  const testkit::FolderSnapshot before = testkit::ReadFolder(folder_);
   const plans::TableComponent src{"FromS", plans::Side::kSource, "S.ADT", kAllTypes};
-  AdsTable source(src, from_);
-  source.Open();
-  EXPECT_EQ(FailureOf([&] { source.Zap(); }).rfind("FromS: ", 0), 0u);
-  EXPECT_EQ(FailureOf([&] { source.Edit(); }).rfind("FromS: ", 0), 0u);
-  // A record may be built (--verify sets it beside a stored one), never stored.
-  source.Append();
-  EXPECT_EQ(FailureOf([&] { source.Post(); }).rfind("FromS: ", 0), 0u);
+  {
+    AdsTable source(src, from_);
+    source.Open();
+    EXPECT_EQ(FailureOf([&] { source.Zap(); }).rfind("FromS: ", 0), 0u);
+    EXPECT_EQ(FailureOf([&] { source.Edit(); }).rfind("FromS: ", 0), 0u);
+    // A record may be built (--verify sets it beside a stored one), never stored.
+    source.Append();
+    source.AssignText(2, "new");
+    EXPECT_EQ(FailureOf([&] { source.Post(); }).rfind("FromS: ", 0), 0u);
+    source.Close();
+  }
+  from_.Disconnect();
+  EXPECT_EQ(testkit::Differences(before, testkit::ReadFolder(folder_)), "");
 }
 
 TEST_F(AdsTest, ClosedTableRefusesWork) {

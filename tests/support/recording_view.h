@@ -9,7 +9,8 @@
 //   "focus: pathFrom" | "focus: pathTo" | "focus: exit"   "hide convert"
 //   steps:   "FromBOLH -> ToBOLH: read 3, written 3"
 //   stopped: the same for the step a failure ended
-//   cuts:    "ToBOLH: 2" for a step that cut texts to fit
+//   cuts:    "BOLH.ADT -> BOLH.ADT: 2" for a step that cut texts to fit, the step named as reports name it
+//   messages, errors: the text of every box, and of the error boxes alone
 //   details: what the command line prints under a message to say where
 //   paintedAt: for each KeepPainted call, how many window lines had been shown by then
 //   copyWork: the copy of the 6.xx files and the record at the run's end, with how many window lines had
@@ -17,14 +18,18 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/run/view.h"
+#include "shell/tables/table_names.h"
 
-namespace runtest {
+namespace testkit {
 
 class RecordingView : public shell::View {
  public:
+  explicit RecordingView(std::string from = {}, std::string to = {}) : pathFrom(std::move(from)), pathTo(std::move(to)) {}
+
   std::string pathFrom;
   std::string pathTo;
   std::vector<std::string> lines;
@@ -35,6 +40,8 @@ class RecordingView : public shell::View {
   static constexpr std::string_view kCopyNotice = "the 6.xx files as they were before this run are";
   std::vector<std::string> copies;
   std::vector<std::string> cuts;
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
   std::vector<std::string> details;
   std::vector<std::size_t> paintedAt;
   std::vector<std::string> copyWork;
@@ -48,6 +55,8 @@ class RecordingView : public shell::View {
     std::string line = kind == shell::MessageKind::kError ? "box error '" : "box information '";
     line.append(title).append("': ").append(text);
     lines.push_back(std::move(line));
+    messages.emplace_back(text);
+    if (kind == shell::MessageKind::kError) errors.emplace_back(text);
   }
   void MoveFocus(shell::Focus focus) override {
     switch (focus) {
@@ -59,7 +68,9 @@ class RecordingView : public shell::View {
   void HideConvertButton() override { lines.emplace_back("hide convert"); }
   void StepFinished(const shell::StepReport& report) override {
     steps.push_back(StepLine(report));
-    if (report.textsCut != 0) cuts.push_back(std::string(report.destination) + ": " + std::to_string(report.textsCut));
+    if (report.textsCut != 0) {
+      cuts.push_back(shell::StepTables(report.sourceFile, report.destinationFile) + ": " + std::to_string(report.textsCut));
+    }
   }
   void StepStopped(const shell::StepReport& report) override { stopped.push_back(StepLine(report)); }
   void Notice(std::string_view text) override {
@@ -92,4 +103,4 @@ class RecordingView : public shell::View {
   }
 };
 
-}  // namespace runtest
+}  // namespace testkit
