@@ -51,7 +51,22 @@ class Checker {
         from_("AdsConnectionFrom", files_),
         to_("AdsConnectionTo", files_) {}
 
+  // The check in the order the run meets things; a step that finds the folders unusable ends it, as every
+  // later step would only repeat the one cause.
   void Run(const std::string& from, const std::string& to) {
+    if (!ConnectBoth(from, to) || !FoldersReadable(from, to)) return;
+    NoteCopyFolders(to);
+    if (FoldersWrongWayRound()) return;
+    NoteOtherRelease();
+    OpenEveryTable();
+    CheckEveryStep();
+    FindIndexFiles();
+    CheckCopyFolder(to);
+    WorkOutRoom(from, to);
+  }
+
+ private:
+  bool ConnectBoth(const std::string& from, const std::string& to) {
     for (AdsConnection* connection : {&from_, &to_}) {
       try {
         connection->SetConnectPath(connection == &from_ ? from : to);
@@ -60,9 +75,12 @@ class Checker {
         report_.stops.push_back((connection == &from_ ? "old folder: " : "6.xx folder: ") + std::string(e.what()));
       }
     }
-    if (!from_.IsConnected() || !to_.IsConnected()) return;
-    // A folder that is not there is one problem, not one per table.
-    bool folders = true;
+    return from_.IsConnected() && to_.IsConnected();
+  }
+
+  // A folder that is not there is one problem, not one per table.
+  bool FoldersReadable(const std::string& from, const std::string& to) {
+    bool readable = true;
     for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
       // Asked through the store, which gives Windows a long path in the form it takes.
       try {
@@ -70,17 +88,27 @@ class Checker {
       } catch (const store::StoreError& e) {
         report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
                                 (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
-        folders = false;
+        readable = false;
       }
     }
-    if (!folders) return;
+    return readable;
+  }
+
+  // A copy given as the 6.xx folder, and the copies earlier runs left there.
+  void NoteCopyFolders(const std::string& to) {
     if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
     report_.copies = CopiesIn(files_, store::PathFromUtf8(to));
-    // Every table would fail on its own; the one cause is said alone.
-    if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_))) {
-      report_.stops.push_back(std::move(*swapped));
-      return;
-    }
+  }
+
+  // Every table would fail on its own; the one cause is said alone.
+  bool FoldersWrongWayRound() {
+    auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_));
+    if (!swapped) return false;
+    report_.stops.push_back(std::move(*swapped));
+    return true;
+  }
+
+  void NoteOtherRelease() {
     const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
     if (release.Other() && !release.ownFits) {
       // The tables' own problems stop the run; this says why they have them.
@@ -89,7 +117,9 @@ class Checker {
       report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
                               std::string(plan_.program) + " all the same)");
     }
-    OpenEveryTable();
+  }
+
+  void CheckEveryStep() {
     for (const plans::Step& step : plan_.steps) {
       // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.
       record_ = 0;
@@ -100,8 +130,11 @@ class Checker {
         report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " + e.what());
       }
     }
-    FindIndexFiles();
-    CheckCopyFolder(to);
+  }
+
+  // The room the run needs at its worst moment and the system's limits, worked out as the run does; only
+  // when every table opened, since the count comes from their headers.
+  void WorkOutRoom(const std::string& from, const std::string& to) {
     report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     if (EveryTableOpen()) {
       try {
@@ -124,7 +157,6 @@ class Checker {
     }
   }
 
- private:
   // The run copies the 6.xx files into a new folder inside the 6.xx folder before its first change; a
   // folder that takes none (no permission, a read-only disk) stops it. Asked of the system, not tried: the
   // check creates nothing, not even for a moment.
@@ -142,32 +174,45 @@ class Checker {
   void OpenEveryTable() {
     for (const plans::Step& step : plan_.steps) {
       for (const plans::TableComponent* c : {step.source, step.destination}) {
-        if (c == nullptr || Find(*c) != nullptr) continue;
-        // A destination is read like a source: shared and read-only, so the check changes nothing.
-        const plans::TableComponent* opened = c;
-        if (c->side == plans::Side::kDestination) {
-          readOnly_.push_back(*c);
-          readOnly_.back().side = plans::Side::kSource;
-          opened = &readOnly_.back();
-        }
-        AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
-        const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
-        auto table = std::make_unique<AdsTable>(*opened, connection);
-        Open(*opened, *table, connection.ConnectPath(), writable, *c);
-        if (table->Active() && c->side == plans::Side::kDestination && step.kind == plans::StepKind::kSingleRecordUpdate) {
-          try {
-            table->CheckMemoForAppend();
-          } catch (const store::StoreError& e) {
-            report_.tables.push_back({std::string(c->name), TableInFolder(*c), "damaged", {e.what()}});
-          }
-        }
-        if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
-          if (const std::uint64_t held = table->RecordCount(); held > 0) {
-            report_.replaced.push_back({std::string(c->name), std::string(c->file), held});
-          }
-        }
-        slots_.push_back({c, std::move(table)});
+        if (c != nullptr && Find(*c) == nullptr) OpenTable(step, *c);
       }
+    }
+  }
+
+  void OpenTable(const plans::Step& step, const plans::TableComponent& c) {
+    // A destination is read like a source: shared and read-only, so the check changes nothing.
+    const plans::TableComponent* opened = &c;
+    if (c.side == plans::Side::kDestination) {
+      readOnly_.push_back(c);
+      readOnly_.back().side = plans::Side::kSource;
+      opened = &readOnly_.back();
+    }
+    AdsConnection& connection = c.side == plans::Side::kSource ? from_ : to_;
+    const bool writable = c.side == plans::Side::kSource || ProbeForWriting(c);
+    auto table = std::make_unique<AdsTable>(*opened, connection);
+    Open(*opened, *table, connection.ConnectPath(), writable, c);
+    if (table->Active() && c.side == plans::Side::kDestination) {
+      if (step.kind == plans::StepKind::kSingleRecordUpdate) {
+        CheckKeptMemo(c, *table);
+      } else {
+        NoteRecordsReplaced(c, *table);
+      }
+    }
+    slots_.push_back({&c, std::move(table)});
+  }
+
+  // A single-record update keeps the destination's memo file and appends to it.
+  void CheckKeptMemo(const plans::TableComponent& c, const AdsTable& table) {
+    try {
+      table.CheckMemoForAppend();
+    } catch (const store::StoreError& e) {
+      report_.tables.push_back({std::string(c.name), TableInFolder(c), "damaged", {e.what()}});
+    }
+  }
+
+  void NoteRecordsReplaced(const plans::TableComponent& c, const AdsTable& table) {
+    if (const std::uint64_t held = table.RecordCount(); held > 0) {
+      report_.replaced.push_back({std::string(c.name), std::string(c.file), held});
     }
   }
 
@@ -232,36 +277,42 @@ class Checker {
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
-    if (files_.SameFile(source->FilePath(), destination->FilePath())) {
-      report_.stops.push_back(std::string(source->Name()) + " and " + std::string(destination->Name()) +
-                              " are one file, " + Printable(store::Utf8(source->FilePath())) +
-                              ": the source and destination folders name the same tables");
-      return;
-    }
+    if (OneFile(*source, *destination)) return;
     switch (step.kind) {
       case plans::StepKind::kBulkCopy: return;
-      case plans::StepKind::kRecordCopy: {
-        ExpandAssignments(step.assignments, assignments_);
-        groups_.assign(assignments_.size(), Groups{});
-        // An empty source never asks for a column, so only a source with records can fail that way.
-        if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
-        PrepareMoves(*source, *destination);
-        for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
-        ConstantsCutEveryRecord(record_);
-        KeepGroups();
-        return;
-      }
-      case plans::StepKind::kSingleRecordUpdate:
-        ExpandAssignments(step.assignments, assignments_);
-        groups_.assign(assignments_.size(), Groups{});
-        if (!ColumnsExist(*source, *destination)) return;
-        NoMoves();
-        // The source stands on its first record; an empty one reads as empty texts.
-        source->First();
-        CheckRecord(*source, *destination, record_ = 1);
-        KeepGroups();
-        return;
+      case plans::StepKind::kRecordCopy: return CheckRecordCopy(step, *source, *destination);
+      case plans::StepKind::kSingleRecordUpdate: return CheckSingleRecordUpdate(step, *source, *destination);
     }
+  }
+
+  bool OneFile(const AdsTable& source, const AdsTable& destination) {
+    if (!files_.SameFile(source.FilePath(), destination.FilePath())) return false;
+    report_.stops.push_back(std::string(source.Name()) + " and " + std::string(destination.Name()) +
+                            " are one file, " + Printable(store::Utf8(source.FilePath())) +
+                            ": the source and destination folders name the same tables");
+    return true;
+  }
+
+  void CheckRecordCopy(const plans::Step& step, AdsTable& source, AdsTable& destination) {
+    ExpandAssignments(step.assignments, assignments_);
+    groups_.assign(assignments_.size(), Groups{});
+    // An empty source never asks for a column, so only a source with records can fail that way.
+    if (source.RecordCount() > 0 && !ColumnsExist(source, destination)) return;
+    PrepareMoves(source, destination);
+    for (source.First(); !source.Eof(); source.Next()) CheckRecord(source, destination, ++record_);
+    ConstantsCutEveryRecord(record_);
+    KeepGroups();
+  }
+
+  void CheckSingleRecordUpdate(const plans::Step& step, AdsTable& source, AdsTable& destination) {
+    ExpandAssignments(step.assignments, assignments_);
+    groups_.assign(assignments_.size(), Groups{});
+    if (!ColumnsExist(source, destination)) return;
+    NoMoves();
+    // The source stands on its first record; an empty one reads as empty texts.
+    source.First();
+    CheckRecord(source, destination, record_ = 1);
+    KeepGroups();
   }
 
   // The run fails at its first record (a single-record update: at once) when an assignment names a column
