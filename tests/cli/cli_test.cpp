@@ -106,10 +106,13 @@ TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Old folder:  " + from.string() + " (--from)\n6.xx folder: " + to.string() + " (--to)\n");
   const std::string box = "Error: Files do not exist in this folder.  Try again.\n";
-  // Under each fixed message, the store's own reason.
-  EXPECT_EQ(r.err, box + "  old folder (--from): " + from.string() + "\n" + "  FromA: the table 'a.ADT' does not exist in the folder '" + from.string() + "'\n" +
-                       box + "  6.xx folder (--to): " + to.string() + "\n" +
-                       "  ToA: the table 'a6.ADT' does not exist in the folder '" + to.string() + "'\n");
+  // Under each fixed message, the folder and the cause; neither folder holds a table of the plan.
+  EXPECT_EQ(r.err, box + "  old folder (--from): " + from.string() + "\n" + "  the old folder " + from.string() +
+                       " holds none of the tables of release tiny (a.ADT and the others): is it the folder of the old "
+                       "installation's data?\n" +
+                       box + "  6.xx folder (--to): " + to.string() + "\n" + "  the 6.xx folder " + to.string() +
+                       " holds none of the 6.xx tables (a6.ADT and the others): is 6.xx installed here?\n" +
+                       "  nothing was changed\n");
 }
 
 TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {

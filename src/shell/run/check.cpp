@@ -29,18 +29,6 @@ namespace {
 
 using layouts::FieldType;
 
-std::string_view KindWords(store::StoreError::Kind kind) {
-  switch (kind) {
-    case store::StoreError::Kind::kNotFound: return "missing";
-    case store::StoreError::Kind::kInUse: return "held by another program";
-    case store::StoreError::Kind::kDamaged: return "damaged";
-    case store::StoreError::Kind::kUnsupported: return "of a kind the program cannot read";
-    case store::StoreError::Kind::kIO:
-    case store::StoreError::Kind::kUsage: break;
-  }
-  return "cannot be opened";
-}
-
 class Checker {
  public:
   Checker(const plans::Plan& plan, CheckReport& report, store::FileSystem& files, const CheckOptions& options)
@@ -56,7 +44,7 @@ class Checker {
   void Run(const std::string& from, const std::string& to) {
     if (!ConnectBoth(from, to) || !FoldersReadable(from, to)) return;
     NoteCopyFolders(to);
-    if (FoldersWrongWayRound()) return;
+    if (FoldersWrongWayRound() || FolderWithoutTables(from, to) || OtherReleaseAlone()) return;
     NoteOtherRelease();
     OpenEveryTable();
     CheckEveryStep();
@@ -81,13 +69,12 @@ class Checker {
   // A folder that is not there is one problem, not one per table.
   bool FoldersReadable(const std::string& from, const std::string& to) {
     bool readable = true;
-    for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
       // Asked through the store, which gives Windows a long path in the form it takes.
       try {
         files_.ListFolder(store::PathFromUtf8(*path));
       } catch (const store::StoreError& e) {
-        report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
-                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
+        report_.stops.push_back(FolderFailure(side, *path, e, files_));
         readable = false;
       }
     }
@@ -108,12 +95,31 @@ class Checker {
     return true;
   }
 
+  // A folder that holds none of the plan's tables: one line, not two per table.
+  bool FolderWithoutTables(const std::string& from, const std::string& to) {
+    bool without = false;
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
+      if (auto none = NoneOfTheTables(plan_, side, *path, files_)) {
+        report_.stops.push_back(std::move(*none));
+        without = true;
+      }
+    }
+    return without;
+  }
+
+  // An old folder of another release that this program cannot read: every mismatch would follow from that
+  // one cause, so it is said first and alone.
+  bool OtherReleaseAlone() {
+    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
+    if (!release.Other() || release.ownFits) return false;
+    report_.stops.push_back(OtherReleaseNote(release));
+    return true;
+  }
+
+  // An old folder of another release whose tables this program reads all the same.
   void NoteOtherRelease() {
     const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
-    if (release.Other() && !release.ownFits) {
-      // The tables' own problems stop the run; this says why they have them.
-      report_.stops.push_back(OtherReleaseNote(release));
-    } else if (release.Other() && !options_.ignoreOtherRelease) {
+    if (release.Other() && !options_.ignoreOtherRelease) {
       report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
                               std::string(plan_.program) + " all the same)");
     }
@@ -127,7 +133,8 @@ class Checker {
         CheckStep(step);
       } catch (const std::exception& e) {
         KeepGroups();
-        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " + e.what());
+        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " +
+                                ByFile(plan_, e.what()));
       }
     }
   }
@@ -206,7 +213,7 @@ class Checker {
     try {
       table.CheckMemoForAppend();
     } catch (const store::StoreError& e) {
-      report_.tables.push_back({std::string(c.name), TableInFolder(c), "damaged", {e.what()}});
+      report_.tables.push_back({std::string(c.name), TableInFolder(c), "damaged", {WithoutComponent(plan_, e.what())}});
     }
   }
 
@@ -225,8 +232,8 @@ class Checker {
     } catch (const store::StoreError& e) {
       report_.tables.push_back({std::string(c.name), TableInFolder(c),
                                 e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
-                                                                          : std::string(KindWords(e.kind())),
-                                {e.what()}});
+                                                                          : std::string(FailureWords(e.kind())),
+                                {WithoutComponent(plan_, e.what())}});
       return false;
     }
   }
@@ -249,18 +256,20 @@ class Checker {
       return;
     } catch (const store::StoreError& e) {
       if (!unreported) return;
-      problem.what = KindWords(e.kind());
-      problem.reasons.push_back(e.what());
+      problem.what = FailureWords(e.kind());
+      problem.reasons.push_back(WithoutComponent(plan_, e.what()));
     } catch (const std::exception& e) {
       if (!unreported) return;
       // The file opened but its columns do not match: list every mismatch, not only the first.
       problem.what = "does not match its layout";
       try {
         const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name, files_);
-        problem.reasons = LayoutMismatches(c, *raw);
+        for (const std::string& mismatch : LayoutMismatches(c, *raw)) {
+          problem.reasons.push_back(WithoutComponent(plan_, mismatch));
+        }
       } catch (const std::exception&) {
       }
-      if (problem.reasons.empty()) problem.reasons.push_back(e.what());
+      if (problem.reasons.empty()) problem.reasons.push_back(WithoutComponent(plan_, e.what()));
     }
     report_.tables.push_back(std::move(problem));
   }
@@ -277,7 +286,7 @@ class Checker {
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
-    if (OneFile(*source, *destination)) return;
+    if (OneFile(step, *source, *destination)) return;
     switch (step.kind) {
       case plans::StepKind::kBulkCopy: return;
       case plans::StepKind::kRecordCopy: return CheckRecordCopy(step, *source, *destination);
@@ -285,9 +294,9 @@ class Checker {
     }
   }
 
-  bool OneFile(const AdsTable& source, const AdsTable& destination) {
+  bool OneFile(const plans::Step& step, const AdsTable& source, const AdsTable& destination) {
     if (!files_.SameFile(source.FilePath(), destination.FilePath())) return false;
-    report_.stops.push_back(std::string(source.Name()) + " and " + std::string(destination.Name()) +
+    report_.stops.push_back(TableInFolder(*step.source) + " and " + TableInFolder(*step.destination) +
                             " are one file, " + Printable(store::Utf8(source.FilePath())) +
                             ": the source and destination folders name the same tables");
     return true;
@@ -323,7 +332,9 @@ class Checker {
       const bool destinationMissing = destination.FindBinding(a.destination) == nullptr;
       if (sourceMissing || destinationMissing) {
         const AdsTable& table = sourceMissing ? source : destination;
-        report_.stops.push_back("step " + stepName_ + ": " + std::string(table.Name()) + ": column " +
+        report_.stops.push_back("step " + stepName_ + ": " + std::string(table.component().file) + " (" +
+                                std::string(FolderWord(sourceMissing ? plans::Side::kSource : plans::Side::kDestination)) +
+                                "): column " +
                                 std::to_string(sourceMissing ? a.source : a.destination) +
                                 " is not part of the table's layout");
         return false;
@@ -410,7 +421,8 @@ class Checker {
     ValueGroup& group = *at;
     ++group.count;
     if (group.examples.size() < kCheckExamples) {
-      group.examples.push_back({record, std::string(text), std::string(message)});
+      group.examples.push_back({record, which == Refused ? RecordKey(source) : std::string(), std::string(text),
+                                std::string(message)});
     }
   }
 
@@ -428,7 +440,7 @@ class Checker {
           if (auto why = files_.WhyNotRenamable(index, store::StaleIndexOf(index))) report_.stops.push_back(*why);
         }
       } catch (const std::exception& e) {
-        report_.stops.push_back(e.what());
+        report_.stops.push_back(ByFile(plan_, e.what()));
       }
     }
   }

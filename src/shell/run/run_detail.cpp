@@ -35,10 +35,23 @@ std::string ColumnLabel(const AdsTable& table, int number) {
   return label;
 }
 
+std::string RecordKey(const AdsTable& source) {
+  const AdsTable::Binding* first = source.Active() ? source.FindBinding(1) : nullptr;
+  if (first == nullptr || first->column == nullptr || source.Eof()) return {};
+  std::string value;
+  try {
+    source.ReadText(1, value);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return Printable(first->column->name) + " " + Printable(value, kShownValueLength);
+}
+
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {
   std::string where =
       "step " + StepTables(source.component().file, destination.component().file) + ", source record " + std::to_string(record);
+  if (const std::string key = RecordKey(source); !key.empty()) where += " (" + key + ")";
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
   return where + ", " + FromLabel(*a, source) + " -> " + ToLabel(*a, destination);
@@ -51,7 +64,8 @@ std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnec
     const std::filesystem::path folder = store::PathFromUtf8(destination.ConnectPath());
     for (const std::string& name : store::FindIgnoringCase(files, folder, destinationFile)) {
       if (files.SameFile(source.FilePath(), folder / store::PathFromUtf8(name))) {
-        return std::string(source.Name()) + " and the destination table are one file, " +
+        return TableInFolder(source.component()) + " and " + std::string(destinationFile) + " (" +
+               std::string(FolderWord(plans::Side::kDestination)) + ") are one file, " +
                Printable(store::Utf8(source.FilePath())) + ": the source and destination folders name the same tables";
       }
     }

@@ -15,7 +15,12 @@ namespace shell {
 // "5 'NAME'": a column number with the layout name it stands for, when it stands for one.
 std::string ColumnLabel(const AdsTable& table, int number);
 
-// Where a record of a step failed: "step BOLH.ADT -> BOLH.ADT, source record 17, source column 5 'WEIGHT'
+// The source's current record as a person finds it in the old program: its first column by name and value,
+// "HBOLNO 10234"; empty when the column stands for no layout column or the source is past its last record.
+std::string RecordKey(const AdsTable& source);
+
+// Where a record of a step failed: "step BOLH.ADT -> BOLH.ADT, source record 17 (HBOLNO
+// 10234), source column 5 'WEIGHT'
 // -> destination column 12 'WEIGHT'". The assignment that fails is found again by the text rules on the
 // source's current record, without storing anything; when none refuses its value (the store failed), the
 // line names the step and the record only.

@@ -14,6 +14,7 @@
 #include "shell/run/printable.h"
 #include "shell/run/record_transfer.h"
 #include "shell/run/run_detail.h"
+#include "shell/run/table_names.h"
 #include "shell/run/verify_counters.h"
 #include "store/memo_format.h"
 #include "store/table_format.h"
@@ -24,12 +25,13 @@ namespace {
 
 constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
 
-std::string Why(const store::StoreError& e) {
+// The table is named on the line already: the store's text without the component's name.
+std::string Why(const plans::Plan& plan, const store::StoreError& e) {
   switch (e.kind()) {
-    case store::StoreError::Kind::kNotFound: return "missing: " + std::string(e.what());
-    case store::StoreError::Kind::kInUse: return "held by another program: " + std::string(e.what());
-    case store::StoreError::Kind::kDamaged: return "damaged: " + std::string(e.what());
-    default: return e.what();
+    case store::StoreError::Kind::kNotFound:
+    case store::StoreError::Kind::kInUse:
+    case store::StoreError::Kind::kDamaged: return std::string(FailureWords(e.kind())) + ": " + ByFile(plan, e.what());
+    default: return ByFile(plan, e.what());
   }
 }
 
@@ -76,13 +78,11 @@ class Verifier {
         to_("AdsConnectionTo", files) {}
 
   void Run(const std::string& from, const std::string& to) {
-    for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
       try {
         files_.ListFolder(store::PathFromUtf8(*path));
       } catch (const store::StoreError& e) {
-        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) +
-                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder"
-                                                                                 : ": " + std::string(e.what())));
+        report_.stops.push_back(FolderFailure(side, *path, e, files_));
       }
     }
     if (!report_.stops.empty()) return;
@@ -92,7 +92,7 @@ class Verifier {
     to_.Connect();
     for (const plans::Step& step : plan_.steps) {
       TableVerdict verdict;
-      verdict.step = std::string(step.source->name) + " -> " + std::string(step.destination->name);
+      verdict.step = StepTables(step);
       verdict.component = step.destination->name;
       verdict.file = step.destination->file;
       verdict.kind = step.kind;
@@ -103,9 +103,9 @@ class Verifier {
           VerifyByAssignments(step, verdict);
         }
       } catch (const store::StoreError& e) {
-        verdict.unverified = Why(e);
+        verdict.unverified = Why(plan_, e);
       } catch (const std::exception& e) {
-        verdict.unverified = e.what();
+        verdict.unverified = ByFile(plan_, e.what());
       }
       report_.tables.push_back(std::move(verdict));
     }
