@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run/manifest.h"
+#include "shell/backup/manifest.h"
 
 namespace fuzz {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/table.h"
 #include "store/testing/mem_fs.h"
 

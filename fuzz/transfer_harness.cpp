@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/values/record_transfer.h"
 #include "store/coding.h"
 #include "store/table.h"
 #include "store/testing/mem_fs.h"

@@ -18,4 +18,10 @@ std::string SizeText(std::uint64_t bytes) {
   return text;
 }
 
+std::string ByteCount(std::uint64_t bytes) {
+  char megabytes[32];
+  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return std::to_string(bytes) + " bytes (" + megabytes + ")";
+}
+
 }  // namespace shell

@@ -8,4 +8,7 @@ namespace shell {
 
 std::string SizeText(std::uint64_t bytes);
 
+// "12345678 bytes (11.8 MB)": the exact count beside the size, for the reports that give room needed.
+std::string ByteCount(std::uint64_t bytes);
+
 }  // namespace shell

@@ -1,8 +1,5 @@
 #include "shell/window_form.h"
 
-#include <cstdio>
-
-#include "shell/run/conversion.h"
 
 namespace shell {
 
@@ -34,16 +31,6 @@ std::vector<std::string> LabelLines(std::string_view stored) {
     lines.emplace_back(stored.substr(0, at));
     if (at == std::string_view::npos) return lines;
     stored.remove_prefix(at + kBreak.size());
-  }
-}
-
-void SaveWindowSetting(WindowSetting& setting, const plans::Plan& plan, View* view) {
-  const std::optional<std::string> failure = setting.SaveOnce();
-  if (!failure) return;
-  if (view != nullptr) {
-    view->ShowMessage(MessageKind::kError, plan.applicationTitle, WithFullStop(*failure));
-  } else {
-    std::fprintf(stderr, "%s\n", WithFullStop(*failure).c_str());
   }
 }
 

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/setting/ads_ini.h"
-#include "shell/run/view.h"
 
 namespace shell {
 
@@ -118,10 +116,6 @@ bool PickerStartsWithLast(const plans::WindowSpec& window, Control field);
 // The folder a picker opens on: the field's text when it starts with the last folder and the field is not
 // empty; otherwise the empty text, which leaves the choice to the picker.
 std::string PickerStartFolder(bool startWithLast, std::string_view fieldText);
-
-// Writes the window's setting back, the first time only (WindowSetting::SaveOnce). A failure is shown in an
-// error box through `view` while the window can still show one, else (`view` null) written to stderr.
-void SaveWindowSetting(WindowSetting& setting, const plans::Plan& plan, View* view);
 
 // A label text as the lines it shows: stored texts break lines with "\r\n"; the blank in front of a
 // break stays with its line.

@@ -14,7 +14,7 @@
 #include "layouts/v5.h"
 #include "layouts/v6.h"
 #include "plans/plans.h"
-#include "shell/run/check.h"
+#include "shell/check/check.h"
 #include "shell/console/check_print.h"
 #include "shell/run/conversion.h"
 #include "store/forwarding_file_system.h"

@@ -28,7 +28,7 @@
 #include "recording_view.h"
 #include "shell/run/conversion.h"
 #include "store/forwarding_file_system.h"
-#include "shell/run/restore.h"
+#include "shell/backup/restore.h"
 #include "store/disk_names.h"
 #include "store/table.h"
 #include "tools/gensample.h"

@@ -19,7 +19,7 @@
 #include "plans/plan.h"
 #include "plans/plans.h"
 #include "recording_view.h"
-#include "shell/run/check.h"
+#include "shell/check/check.h"
 #include "shell/run/conversion.h"
 #include "shell/run/release_rule.h"
 #include "store/folder_lookup.h"

@@ -18,7 +18,7 @@
 #include "plans/plan.h"
 #include "forwarding_file.h"
 #include "recording_view.h"
-#include "shell/run/check.h"
+#include "shell/check/check.h"
 #include "shell/run/conversion.h"
 #include "store/disk_names.h"
 #include "store/folder_lookup.h"

@@ -1,6 +1,6 @@
 // Connections and table components over small tables made with the store.
 
-#include "shell/run/ads.h"
+#include "shell/tables/ads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The value transfer rules, one table of cases per field type, plus round trips over whole ranges.
 
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 
 #include <gtest/gtest.h>
 

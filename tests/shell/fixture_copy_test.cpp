@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run/ads.h"
+#include "shell/tables/ads.h"
 #include "store/table.h"
 
 namespace shell {

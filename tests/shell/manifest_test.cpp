@@ -1,6 +1,6 @@
 // The copy's manifest: written and read back the same, the text the first version wrote still read, and
 // every text a run would not write refused whole, with its reason.
-#include "shell/run/manifest.h"
+#include "shell/backup/manifest.h"
 
 #include <gtest/gtest.h>
 

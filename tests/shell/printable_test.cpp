@@ -1,6 +1,6 @@
 // Text from a file on its way to a terminal: nothing in it may act as a control sequence.
 
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 
 #include <gtest/gtest.h>
 

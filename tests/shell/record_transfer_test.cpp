@@ -2,7 +2,7 @@
 // for, and for pairs it leaves to the text rules, a run with byte moves and a run with the text rules only
 // store the same destination file, byte for byte, and fail with the same message.
 
-#include "shell/run/record_transfer.h"
+#include "shell/values/record_transfer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/coding.h"
 #include "store/field_codec.h"
 #include "store/table.h"

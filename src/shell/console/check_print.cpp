@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 #include "shell/size_text.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "shell/run/check.h"
+#include "shell/check/check.h"
 
 namespace shell {
 

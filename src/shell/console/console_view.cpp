@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "shell/copy_words.h"
-#include "shell/run/printable.h"
-#include "shell/run/table_names.h"
+#include "shell/tables/printable.h"
+#include "shell/tables/table_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
 

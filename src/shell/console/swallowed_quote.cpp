@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/console/command_line.h"
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 
 namespace shell {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "shell/console/command_line.h"
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 
 namespace shell {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/run/printable.h"  // TypedArgument
+#include "shell/tables/printable.h"  // TypedArgument
 
 namespace CLI {
 class App;

@@ -1,7 +1,9 @@
+#include "shell/console/verify_print.h"
+
 #include <string>
 
-#include "shell/run/printable.h"
-#include "shell/run/verify.h"
+#include "shell/tables/printable.h"
+#include "shell/verify/verify.h"
 
 namespace shell {
 namespace {

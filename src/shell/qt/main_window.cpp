@@ -14,6 +14,7 @@
 
 #include "shell/copy_words.h"
 #include "shell/setting/ads_ini.h"
+#include "shell/setting/save_window_setting.h"
 #include "shell/window_form.h"
 #include "shell/qt/folder_field.h"
 #include "shell/qt/gradient_background.h"

@@ -4,10 +4,11 @@
 #include <exception>
 #include <stdexcept>
 
-#include "shell/run/assignments.h"
+#include "shell/values/assignments.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/run_detail.h"
-#include "shell/run/table_names.h"
+#include "shell/run/run_files.h"
+#include "shell/tables/table_names.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 

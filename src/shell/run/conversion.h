@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/values/record_transfer.h"
 #include "shell/run/release_rule.h"
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 #include "shell/run/view.h"
 #include "shell/run/written_digests.h"
 
@@ -27,10 +27,6 @@ namespace shell {
 // kOpeningFailed: a table after the first step's, or the room the run needs, failed before anything changed;
 // like a failed open check, it leaves both connections disconnected and the next run starts afresh.
 enum class RunOutcome { kCompleted, kOpenCheckFailed, kOpeningFailed, kFailed };
-
-// The columns each table of the connection's folder holds, read as the release rule reads them.
-// The connection and the file system must outlive the function.
-ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files);
 
 // The standard error report's text: a full stop is added when the message's last character has a
 // character code above that of '.'.

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 #include "shell/run/view.h"
 
 namespace shell {

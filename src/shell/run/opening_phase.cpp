@@ -11,9 +11,11 @@
 #include "shell/run/conversion.h"
 #include "shell/run/copy_shown.h"
 #include "shell/run/room.h"
-#include "shell/run/run_copy.h"
+#include "shell/run/run_files.h"
+#include "shell/backup/run_copy.h"
 #include "shell/run/run_detail.h"
-#include "shell/run/table_names.h"
+#include "shell/size_text.h"
+#include "shell/tables/table_names.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 
@@ -28,20 +30,6 @@ class OpeningRefusal : public std::runtime_error {
 };
 
 }  // namespace
-
-ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files) {
-  return [&connection, &files](std::string_view file) -> std::optional<std::vector<std::string>> {
-    try {
-      const auto table = store::Table::Open(store::PathFromUtf8(connection.ConnectPath()), file,
-                                            store::OpenMode::kShared, file, files);
-      std::vector<std::string> names;
-      for (const store::ColumnInfo& c : table->columns()) names.push_back(c.name);
-      return names;
-    } catch (const std::exception&) {
-      return std::nullopt;  // the table's own opening tells why
-    }
-  };
-}
 
 bool Conversion::OpeningPhaseFailed() {
   store::FileSystem& files = Files();

@@ -4,6 +4,7 @@
 
 #include "plans/plans.h"
 #include "store/folder_lookup.h"
+#include "store/utf8_path.h"
 
 namespace shell {
 namespace {
@@ -132,6 +133,20 @@ std::optional<std::string> SwappedFoldersNote(const plans::Plan& plan, const Col
   }
   return "the two folders look the wrong way round: the old folder holds 6.xx tables, the 6.xx folder "
          "tables of release " + release + "; give them the other way round";
+}
+
+ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files) {
+  return [&connection, &files](std::string_view file) -> std::optional<std::vector<std::string>> {
+    try {
+      const auto table = store::Table::Open(store::PathFromUtf8(connection.ConnectPath()), file,
+                                            store::OpenMode::kShared, file, files);
+      std::vector<std::string> names;
+      for (const store::ColumnInfo& c : table->columns()) names.push_back(c.name);
+      return names;
+    } catch (const std::exception&) {
+      return std::nullopt;  // the table's own opening tells why
+    }
+  };
 }
 
 }  // namespace shell

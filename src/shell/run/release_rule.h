@@ -21,11 +21,17 @@
 #include <vector>
 
 #include "plans/plan.h"
+#include "shell/tables/ads.h"
+#include "store/table.h"
 
 namespace shell {
 
 // The column names a table of the old folder holds, or nullopt when it cannot be read.
 using ColumnsOf = std::function<std::optional<std::vector<std::string>>(std::string_view file)>;
+
+// The columns each table of the connection's folder holds, read as the release rule reads them.
+// The connection and the file system must outlive the function.
+ColumnsOf ColumnsIn(const AdsConnection& connection, store::FileSystem& files);
 
 struct ReleaseVerdict {
   std::vector<const plans::Plan*> looksLike;  // the releases the folder looks like, when not the plan's own

@@ -1,5 +1,7 @@
 #include "shell/run/room.h"
 
+#include "shell/size_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -60,10 +62,32 @@ Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64
   return room;
 }
 
-std::string ByteCount(std::uint64_t bytes) {
-  char megabytes[32];
-  std::snprintf(megabytes, sizeof megabytes, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
-  return std::to_string(bytes) + " bytes (" + megabytes + ")";
+Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                   const std::filesystem::path& oldFolder, RecordCounting counting) {
+  const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
+  const CopyRoom copy = CopyRoomNeeded(plan, files, runFiles, folder, oldFolder, unit);
+  Room room = RoomNeeded(plan, tableOf, unit, counting);
+  room.bytes += copy.bytes;
+  room.largestFile = std::max(room.largestFile, copy.largestFile);
+  room.newEntries += copy.newEntries;
+  return room;
+}
+
+std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
+                                        const std::string& folder) {
+  std::vector<std::string> exceeded;
+  if (limits.fileBytes && room.largestFile > *limits.fileBytes) {
+    exceeded.push_back("The conversion writes files of up to " + ByteCount(room.largestFile) + " in " + folder +
+                       " (a copy of the 6.xx files it changes included), and this program may write files of at most " +
+                       ByteCount(*limits.fileBytes) + " (the file size limit, ulimit -f)");
+  }
+  if (limits.freeEntries && room.newEntries > *limits.freeEntries) {
+    exceeded.push_back("The conversion creates " + std::to_string(room.newEntries) + " files and folders in " + folder +
+                       " (its copy of the 6.xx files), and the file system there has room for only " +
+                       std::to_string(*limits.freeEntries) + " more (its free inodes)");
+  }
+  return exceeded;
 }
 
 }  // namespace shell

@@ -19,12 +19,11 @@
 #include <string>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
+#include "shell/backup/run_copy.h"
+#include "shell/tables/ads.h"
+#include "store/table.h"
 
 namespace shell {
-
-// The open table of a plan's component.
-using OpenTableOf = std::function<const AdsTable&(const plans::TableComponent&)>;
 
 // How RoomNeeded counts a source's records: its live records (a read of every source table), or its record
 // slots, deleted ones included (an upper bound, from the header alone).
@@ -40,7 +39,16 @@ struct Room {
 Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64_t unit,
                 RecordCounting counting = RecordCounting::kLive);
 
-// "12345678 bytes (11.8 MB)"
-std::string ByteCount(std::uint64_t bytes);
+// The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy
+// of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the note
+// for its reader, the copy's folder: CopyRoomNeeded) and then the steps (above); the largest file either
+// writes; the files and folders the copy creates (the steps create none).
+Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
+                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
+                   const std::filesystem::path& oldFolder, RecordCounting counting = RecordCounting::kLive);
+
+// What of the room exceeds the process's limits (file size, free inodes), a sentence each.
+std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
+                                        const std::string& folder);
 
 }  // namespace shell

@@ -3,9 +3,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "shell/run/evaluation.h"
-#include "shell/run/printable.h"
-#include "shell/run/table_names.h"
+#include "shell/values/evaluation.h"
+#include "shell/tables/printable.h"
+#include "shell/tables/table_names.h"
 #include "store/folder_lookup.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
@@ -28,24 +28,6 @@ const Assignment* FailingAssignment(std::span<const Assignment> assignments, con
 }
 
 }  // namespace
-
-std::string ColumnLabel(const AdsTable& table, int number) {
-  std::string label = std::to_string(number);
-  if (const AdsTable::Binding* b = table.FindBinding(number)) label += " '" + Printable(b->column->name) + "'";
-  return label;
-}
-
-std::string RecordKey(const AdsTable& source) {
-  const AdsTable::Binding* first = source.Active() ? source.FindBinding(1) : nullptr;
-  if (first == nullptr || first->column == nullptr || source.Eof()) return {};
-  std::string value;
-  try {
-    source.ReadText(1, value);
-  } catch (const std::exception&) {
-    return {};
-  }
-  return Printable(first->column->name) + " " + Printable(value, kShownValueLength);
-}
 
 std::string WhereRecordFailed(std::span<const Assignment> assignments, const AdsTable& source,
                               const AdsTable& destination, std::uint64_t record) {

@@ -7,17 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run/ads.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/values/record_transfer.h"
 
 namespace shell {
-
-// "5 'NAME'": a column number with the layout name it stands for, when it stands for one.
-std::string ColumnLabel(const AdsTable& table, int number);
-
-// The source's current record as a person finds it in the old program: its first column by name and value,
-// "HBOLNO 10234"; empty when the column stands for no layout column or the source is past its last record.
-std::string RecordKey(const AdsTable& source);
 
 // Where a record of a step failed: "step BOLH.ADT -> BOLH.ADT, source record 17 (HBOLNO
 // 10234), source column 5 'WEIGHT'

@@ -1,7 +1,7 @@
 #include "shell/setting/setting_note.h"
 
 #include "shell/setting/ads_ini.h"
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
 

@@ -7,6 +7,7 @@
 
 #include "shell/copy_words.h"
 #include "shell/setting/ads_ini.h"
+#include "shell/setting/save_window_setting.h"
 #include "shell/win32/folder_picker.h"
 #include "shell/win32/wide_text.h"
 

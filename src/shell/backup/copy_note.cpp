@@ -1,6 +1,6 @@
-#include "shell/run/copy_note.h"
+#include "shell/backup/copy_note.h"
 
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 

@@ -1,9 +1,9 @@
-#include "shell/run/table_names.h"
+#include "shell/tables/table_names.h"
 
 #include <exception>
 #include <filesystem>
 
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 #include "store/folder_lookup.h"
 #include "store/utf8_path.h"
 
@@ -111,6 +111,24 @@ std::optional<std::string> NoneOfTheTables(const plans::Plan& plan, plans::Side 
   }
   return "the old folder " + Printable(path) + " holds none of the tables of release " + std::string(plan.release) +
          " " + such + ": is it the folder of the old installation's data?";
+}
+
+std::string RecordKey(const AdsTable& source) {
+  const AdsTable::Binding* first = source.Active() ? source.FindBinding(1) : nullptr;
+  if (first == nullptr || first->column == nullptr || source.Eof()) return {};
+  std::string value;
+  try {
+    source.ReadText(1, value);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return Printable(first->column->name) + " " + Printable(value, kShownValueLength);
+}
+
+std::string ColumnLabel(const AdsTable& table, int number) {
+  std::string label = std::to_string(number);
+  if (const AdsTable::Binding* b = table.FindBinding(number)) label += " '" + Printable(b->column->name) + "'";
+  return label;
 }
 
 }  // namespace shell

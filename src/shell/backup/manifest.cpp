@@ -1,4 +1,4 @@
-#include "shell/run/manifest.h"
+#include "shell/backup/manifest.h"
 
 #include <algorithm>
 #include <charconv>

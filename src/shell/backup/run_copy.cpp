@@ -1,4 +1,4 @@
-#include "shell/run/run_copy.h"
+#include "shell/backup/run_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "digest/block_digest.h"
 #include "digest/sha256.h"
-#include "shell/run/copy_note.h"
-#include "shell/run/printable.h"
+#include "shell/backup/copy_note.h"
+#include "shell/tables/printable.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"
@@ -107,10 +107,8 @@ ManifestEntry Digest(store::FileSystem& files, const RunFile& file, DigestKind k
   });
 }
 
-Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
-                            const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                            const std::filesystem::path& oldFolder, RecordCounting counting) {
-  const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
+CopyRoom CopyRoomNeeded(const plans::Plan& plan, store::FileSystem& files, const std::vector<RunFile>& runFiles,
+                        const std::filesystem::path& folder, const std::filesystem::path& oldFolder, std::uint64_t unit) {
   auto units = [unit](std::uint64_t bytes) { return (bytes + unit - 1) / unit * unit; };
   std::uint64_t copy = unit;  // the copy's folder
   std::vector<std::string> names;
@@ -137,56 +135,7 @@ Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::F
       CopyNoteText({plan.program, "0000-00-00 00:00:00", store::AbsolutePath(oldFolder), store::AbsolutePath(folder),
                     store::AbsolutePath(folder) / store::PathFromUtf8(store::CopyFolderName(plan.program, "00000000-000000", kCopyNamesTried))})
           .size();
-  Room room = RoomNeeded(plan, tableOf, unit, counting);
-  room.bytes += copy + 2 * units(manifest) + units(note);
-  room.largestFile = std::max({room.largestFile, largest, manifest, note});
-  room.newEntries += entries;
-  return room;
-}
-
-std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
-                                        const std::string& folder) {
-  std::vector<std::string> exceeded;
-  if (limits.fileBytes && room.largestFile > *limits.fileBytes) {
-    exceeded.push_back("The conversion writes files of up to " + ByteCount(room.largestFile) + " in " + folder +
-                       " (a copy of the 6.xx files it changes included), and this program may write files of at most " +
-                       ByteCount(*limits.fileBytes) + " (the file size limit, ulimit -f)");
-  }
-  if (limits.freeEntries && room.newEntries > *limits.freeEntries) {
-    exceeded.push_back("The conversion creates " + std::to_string(room.newEntries) + " files and folders in " + folder +
-                       " (its copy of the 6.xx files), and the file system there has room for only " +
-                       std::to_string(*limits.freeEntries) + " more (its free inodes)");
-  }
-  return exceeded;
-}
-
-std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files) {
-  std::vector<RunFile> runFiles;
-  std::vector<const plans::TableComponent*> seen;
-  for (const plans::Step& step : plan.steps) {
-    if (std::find(seen.begin(), seen.end(), step.destination) != seen.end()) continue;
-    seen.push_back(step.destination);
-    const AdsTable& table = tableOf(*step.destination);
-    for (const store::Table::HeldFile& held : table.Held()) runFiles.push_back({held.path, held.file, true, step.destination});
-    for (const std::filesystem::path& index : table.IndexFiles()) {
-      runFiles.push_back({index, nullptr, true, step.destination});
-      const std::filesystem::path stale = store::StaleIndexOf(index);
-      const std::vector<std::string> names = files.ListFolder(stale.parent_path());
-      const bool exists = std::find(names.begin(), names.end(), Name(stale)) != names.end();
-      runFiles.push_back({stale, nullptr, exists, step.destination});
-    }
-  }
-  return runFiles;
-}
-
-std::optional<std::string> LinkAmong(store::FileSystem& files, const std::vector<RunFile>& runFiles) {
-  for (const RunFile& f : runFiles) {
-    if (files.KindOf(f.path) != store::FileSystem::EntryKind::kLink) continue;
-    return Printable(Name(f.path)) + " in " + Printable(store::Utf8(f.path.parent_path())) +
-           " is a symbolic link, junction or other reparse point: the run converts and copies only files that "
-           "stand in the 6.xx folder themselves. Put the file itself in its place";
-  }
-  return std::nullopt;
+  return {copy + 2 * units(manifest) + units(note), std::max({largest, manifest, note}), entries};
 }
 
 bool IsRunCopy(store::FileSystem& files, const std::filesystem::path& folder) {

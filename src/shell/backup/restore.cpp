@@ -1,4 +1,4 @@
-#include "shell/run/restore.h"
+#include "shell/backup/restore.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -10,10 +10,9 @@
 
 #include "digest/block_digest.h"
 #include "digest/sha256.h"
-#include "shell/run/copies.h"
-#include "shell/run/printable.h"
-#include "shell/run/room.h"
-#include "shell/run/run_copy.h"
+#include "shell/backup/copies.h"
+#include "shell/tables/printable.h"
+#include "shell/backup/run_copy.h"
 #include "shell/size_text.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"

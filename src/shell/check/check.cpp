@@ -1,4 +1,4 @@
-#include "shell/run/check.h"
+#include "shell/check/check.h"
 
 #include <algorithm>
 #include <deque>
@@ -6,18 +6,19 @@
 #include <filesystem>
 #include <memory>
 
-#include "shell/run/ads.h"
-#include "shell/run/assignments.h"
-#include "shell/run/conversion.h"
-#include "shell/run/evaluation.h"
+#include "shell/tables/ads.h"
+#include "shell/values/assignments.h"
+#include "shell/values/evaluation.h"
 #include "shell/run/release_rule.h"
 #include "shell/run/room.h"
-#include "shell/run/run_copy.h"
-#include "shell/run/field_text.h"
-#include "shell/run/printable.h"
-#include "shell/run/record_transfer.h"
+#include "shell/run/run_files.h"
+#include "shell/backup/run_copy.h"
+#include "shell/tables/field_text.h"
+#include "shell/tables/printable.h"
+#include "shell/values/record_transfer.h"
 #include "shell/run/run_detail.h"
-#include "shell/run/table_names.h"
+#include "shell/tables/table_names.h"
+#include "shell/size_text.h"
 #include "store/disk_names.h"
 #include "store/folder_lookup.h"
 #include "store/store_error.h"

@@ -1,9 +1,9 @@
-#include "shell/run/evaluation.h"
+#include "shell/values/evaluation.h"
 
 #include <exception>
 
-#include "shell/run/printable.h"
-#include "shell/run/run_detail.h"
+#include "shell/tables/printable.h"
+#include "shell/tables/table_names.h"
 
 namespace shell {
 

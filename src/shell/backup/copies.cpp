@@ -1,11 +1,11 @@
-#include "shell/run/copies.h"
+#include "shell/backup/copies.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-#include "shell/run/manifest.h"
-#include "shell/run/printable.h"
+#include "shell/backup/manifest.h"
+#include "shell/tables/printable.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"
 #include "store/utf8_path.h"

@@ -17,20 +17,12 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/ads.h"
-#include "shell/run/field_text.h"
+#include "shell/values/assignments.h"
+#include "shell/tables/ads.h"
+#include "shell/tables/field_text.h"
 #include "store/field_moves.h"
 
 namespace shell {
-
-// One destination column's assignment, with runs of columns expanded so the record loop walks a flat list.
-struct Assignment {
-  plans::AssignRun::Kind kind;
-  int destination;
-  int source;
-  std::string_view text;
-  bool logical;
-};
 
 // Assigns one destination column by the text rules: the source column read as text, a constant text or a
 // logical. `value` holds the text in transit (reused, so a record costs no allocation per value).

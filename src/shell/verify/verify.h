@@ -83,8 +83,4 @@ struct VerifyReport {
 VerifyReport VerifyFolders(const plans::Plan& plan, const std::string& from, const std::string& to,
                            store::FileSystem& files, bool byteMoves = true);
 
-// The report for a person, ending in one line to act on: "every table verified", "N differences" or
-// "N tables could not be verified". Everything taken from a file is made printable.
-void PrintVerifyReport(const VerifyReport& report, std::FILE* out);
-
 }  // namespace shell

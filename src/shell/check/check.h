@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/copies.h"
+#include "shell/backup/copies.h"
 #include "store/table.h"
 
 namespace shell {

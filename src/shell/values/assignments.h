@@ -3,12 +3,21 @@
 // the order the values are written. Not-assigned runs leave nothing.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/record_transfer.h"
 
 namespace shell {
+
+// One destination column's assignment, with runs of columns expanded so the record loop walks a flat list.
+struct Assignment {
+  plans::AssignRun::Kind kind;
+  int destination;
+  int source;
+  std::string_view text;
+  bool logical;
+};
 
 void ExpandAssignments(std::span<const plans::AssignRun> runs, std::vector<Assignment>& out);
 

@@ -1,4 +1,4 @@
-#include "shell/run/verify.h"
+#include "shell/verify/verify.h"
 
 #include <algorithm>
 #include <array>
@@ -8,14 +8,13 @@
 #include <optional>
 #include <utility>
 
-#include "shell/run/ads.h"
-#include "shell/run/assignments.h"
-#include "shell/run/evaluation.h"
-#include "shell/run/printable.h"
-#include "shell/run/record_transfer.h"
-#include "shell/run/run_detail.h"
-#include "shell/run/table_names.h"
-#include "shell/run/verify_counters.h"
+#include "shell/tables/ads.h"
+#include "shell/values/assignments.h"
+#include "shell/values/evaluation.h"
+#include "shell/tables/printable.h"
+#include "shell/values/record_transfer.h"
+#include "shell/tables/table_names.h"
+#include "shell/verify/verify_counters.h"
 #include "store/memo_format.h"
 #include "store/table_format.h"
 #include "store/utf8_path.h"

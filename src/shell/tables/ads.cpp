@@ -2,7 +2,7 @@
 // (layout column, type to parse as, width to cut to), so reading and assigning a value is a lookup and a
 // call into the store.
 
-#include "shell/run/ads.h"
+#include "shell/tables/ads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/table.h"
 #include "store/utf8_path.h"
 

@@ -24,8 +24,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/manifest.h"
-#include "shell/run/room.h"
+#include "shell/backup/manifest.h"
 #include "store/table.h"
 
 namespace shell {
@@ -93,25 +92,16 @@ class RunCopy {
   WrittenDigest written_;
 };
 
-// The room the run needs at its fullest moment on the file system of the 6.xx folder `folder`: the copy
-// of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the note
-// for its reader, the copy's folder) and then the steps (room.h); the largest file either writes; the files and folders the copy
-// creates (the steps create none).
-Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
-                   const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                   const std::filesystem::path& oldFolder, RecordCounting counting = RecordCounting::kLive);
-
-std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,
-                                        const std::string& folder);
-
-// Every file of the 6.xx folder a run of `plan` may change: each destination's table and memo file (with
-// the handles they are open by), its index files and the stale index file each would be renamed to.
-// REQUIRES: every destination open.
-std::vector<RunFile> RunFilesOf(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files);
-
-// The refusal of a file the run would copy or change whose own name is a link (whatever it leads to): the
-// copy would hold what the link leads to, and a restore would write through it. nullopt when none is.
-std::optional<std::string> LinkAmong(store::FileSystem& files, const std::vector<RunFile>& runFiles);
+// What the copy of `runFiles` takes on the file system of the 6.xx folder `folder`, in whole allocation
+// units (`unit`): each file, the manifest twice while it is replaced, the note for its reader (which names
+// `oldFolder`), the copy's folder.
+struct CopyRoom {
+  std::uint64_t bytes = 0;
+  std::uint64_t largestFile = 0;
+  std::uint64_t newEntries = 0;  // files and folders created
+};
+CopyRoom CopyRoomNeeded(const plans::Plan& plan, store::FileSystem& files, const std::vector<RunFile>& runFiles,
+                        const std::filesystem::path& folder, const std::filesystem::path& oldFolder, std::uint64_t unit);
 
 // Whether `folder` is a copy a run made (its manifest begins as a run writes it): it holds 6.xx tables,
 // but converting into it would destroy the copy.

@@ -1,4 +1,4 @@
-#include "shell/run/verify_counters.h"
+#include "shell/verify/verify_counters.h"
 
 #include <algorithm>
 

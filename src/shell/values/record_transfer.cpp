@@ -1,9 +1,9 @@
-#include "shell/run/record_transfer.h"
+#include "shell/values/record_transfer.h"
 
 #include <exception>
 
-#include "shell/run/evaluation.h"
-#include "shell/run/field_text.h"
+#include "shell/values/evaluation.h"
+#include "shell/tables/field_text.h"
 
 namespace shell {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/run/ads.h"
-#include "shell/run/field_text.h"
-#include "shell/run/record_transfer.h"
+#include "shell/tables/ads.h"
+#include "shell/tables/field_text.h"
+#include "shell/values/record_transfer.h"
 
 namespace shell {
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "plans/plan.h"
+#include "shell/tables/ads.h"
 #include "store/table.h"
 
 namespace shell {
@@ -23,6 +24,13 @@ std::string_view FolderWord(plans::Side side);
 
 // "BOLH.ADT (old folder)" or "BOLH.ADT (6.xx folder)".
 std::string TableInFolder(const plans::TableComponent& table);
+
+// "5 'NAME'": a column number with the layout name it stands for, when it stands for one.
+std::string ColumnLabel(const AdsTable& table, int number);
+
+// The source's current record as a person finds it in the old program: its first column by name and value,
+// "HBOLNO 10234"; empty when the column stands for no layout column or the source is past its last record.
+std::string RecordKey(const AdsTable& source);
 
 // What a store failure means for a table: "missing", "held by another program", "damaged" ...
 std::string_view FailureWords(store::StoreError::Kind kind);

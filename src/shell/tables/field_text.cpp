@@ -5,7 +5,7 @@
 // Blanks: a text of digits may be preceded by blanks (right-aligned numbers are common in old text
 // columns), but nothing may follow the number, as with the usual string-to-integer conversions.
 
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,4 +1,4 @@
-#include "shell/run/printable.h"
+#include "shell/tables/printable.h"
 
 #include <cstdint>
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "plans/plan.h"
-#include "shell/run/field_text.h"
+#include "shell/tables/field_text.h"
 #include "store/field_moves.h"
 #include "store/table.h"
 
@@ -182,5 +182,8 @@ class AdsTable {
 // fail with ("<name>: Field '%s' not found", "<name>: Type mismatch ..."), in layout order. Opening fails
 // with the first of them.
 std::vector<std::string> LayoutMismatches(const plans::TableComponent& component, const store::Table& table);
+
+// The open table of a plan's component.
+using OpenTableOf = std::function<const AdsTable&(const plans::TableComponent&)>;
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-#include "shell/run/assignments.h"
+#include "shell/values/assignments.h"
 
 namespace shell {
 
