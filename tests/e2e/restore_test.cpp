@@ -554,7 +554,7 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
     EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
     EXPECT_NE(view.messages[0].find(atClose ? "cannot close" : "No space left"), std::string::npos) << view.messages[0];
     // A full disk: the bytes the copy needs beside those free.
-    EXPECT_EQ(view.messages[0].find(", and " + shell::ByteCount(CopyFailing::kFreeWhenFull) + " are free)") != std::string::npos,
+    EXPECT_EQ(view.messages[0].find(", and " + shell::ByteCount(CopyFailing::kFreeWhenFull) + " are free") != std::string::npos,
               !atClose)
         << view.messages[0];
     ExpectUnchanged(before);

@@ -162,7 +162,7 @@ namespace {
 std::string RoomWords(store::FileSystem& files, const std::filesystem::path& folder, std::uint64_t needed) {
   try {
     if (const auto free = files.FreeSpace(folder); free && needed > *free) {
-      return " (the copy needs " + ByteCount(needed) + ", and " + ByteCount(*free) + " are free)";
+      return "; the copy needs " + ByteCount(needed) + ", and " + ByteCount(*free) + " are free";
     }
   } catch (const std::exception&) {
   }
