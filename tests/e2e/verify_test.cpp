@@ -488,7 +488,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   fs::remove(FileNamed(fresh, "plac.adt"));
   const Printed missing = Verify(plan, old, fresh);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(TableBlock(missing.out, "plac.adt").find("could not verify: missing"), std::string::npos) << missing.out;
+  EXPECT_NE(TableBlock(missing.out, "plac.adt").find("could not verify: plac.adt (6.xx folder): the table 'plac.adt' does not exist"), std::string::npos) << missing.out;
   EXPECT_TRUE(LastLine(missing.out).ends_with(", 1 table could not be verified")) << missing.out;
 }
 

@@ -24,12 +24,14 @@ namespace {
 
 constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
 
-// The table is named on the line already: the store's text without the component's name.
+// The table by its file and folder, as the check and the run name it; the store's text says the rest.
 std::string Why(const plans::Plan& plan, const store::StoreError& e) {
+  const plans::TableComponent* table = ComponentOf(plan, e.what());
+  if (table == nullptr) return std::string(FailureWords(e.kind())) + ": " + e.what();
   switch (e.kind()) {
-    case store::StoreError::Kind::kNotFound:
     case store::StoreError::Kind::kInUse:
-    case store::StoreError::Kind::kDamaged: return std::string(FailureWords(e.kind())) + ": " + ByFile(plan, e.what());
+    case store::StoreError::Kind::kDamaged:
+      return TableInFolder(*table) + ": " + std::string(FailureWords(e.kind())) + " (" + WithoutComponent(plan, e.what()) + ")";
     default: return ByFile(plan, e.what());
   }
 }
