@@ -6,7 +6,7 @@
 #include <array>
 
 #include "layouts/v211.h"
-#include "layouts/v6.h"
+#include "plans/destinations.h"
 #include "plans/plan.h"
 #include "plans/plan_252.h"
 #include "plans/rows.h"
@@ -22,8 +22,8 @@ inline constexpr TableComponent kFromConsignedto{"FromConsignedto", Side::kSourc
 inline constexpr TableComponent kFromCtl{"FromCtl", Side::kSource, "ctl.ADT", layouts::v211::kCtl};
 
 // Destination names used by this program alone.
-inline constexpr TableComponent kToCarrier{"toCarrier", Side::kDestination, "carr.ADT", layouts::v6::kCarr};
-inline constexpr TableComponent kToCtl{"toctl", Side::kDestination, "ctrl.ADT", layouts::v6::kCtrl};
+inline constexpr TableComponent kToCarrier = to::V6Table("toCarrier", "carr.ADT");
+inline constexpr TableComponent kToCtl = to::V6Table("toctl", "ctrl.ADT");
 
 // Consignees: 2.11 has no special instructions and no route.
 inline constexpr std::array kConsignedTo{

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "layouts/v252.h"
-#include "layouts/v6.h"
+#include "plans/destinations.h"
 #include "plans/plan.h"
 #include "plans/rows.h"
 
@@ -28,8 +28,8 @@ inline constexpr TableComponent kFromDesc{"FromDesc", kFrom, "desc.ADT", v252::k
 inline constexpr TableComponent kFromThirdp{"FromThirdp", kFrom, "thirdp.ADT", v252::kThirdP};
 
 // Destination names used by this program alone.
-inline constexpr TableComponent kToCarrier{"ToCarrier", Side::kDestination, "carr.ADT", layouts::v6::kCarr};
-inline constexpr TableComponent kToThirdP{"ToThirdP", Side::kDestination, "thir.ADT", layouts::v6::kThir};
+inline constexpr TableComponent kToCarrier = to::V6Table("ToCarrier", "carr.ADT");
+inline constexpr TableComponent kToThirdP = to::V6Table("ToThirdP", "thir.ADT");
 
 // Carriers.
 inline constexpr std::array kCarrier{

@@ -15,7 +15,6 @@ constexpr std::string_view kStaleSuffix = ".stale";
 constexpr std::string_view kNewSuffix = ".new";
 constexpr std::string_view kOldSuffix = ".old";
 constexpr std::string_view kCopyPrefix = "before-";
-constexpr std::string_view kProbeSuffix = "-check";
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -64,10 +63,6 @@ std::string CopyFolderName(std::string_view program, std::string_view stamp, int
   return name;
 }
 
-std::string ProbeFolderName(std::string_view program) {
-  return std::string(kCopyPrefix) + std::string(program) + std::string(kProbeSuffix);
-}
-
 std::optional<NameOnDisk> ReadName(std::string_view name) {
   auto strip = [&name](std::string_view suffix) {
     if (name.size() <= suffix.size() || !name.ends_with(suffix)) return false;
@@ -80,9 +75,6 @@ std::optional<NameOnDisk> ReadName(std::string_view name) {
   if (name == kCopyNoteName) return NameOnDisk{NameKind::kCopyNote, {}};
   if (name.starts_with(kCopyPrefix) && name.size() > kCopyPrefix.size()) {
     const std::string_view rest = name.substr(kCopyPrefix.size());
-    if (rest.size() > kProbeSuffix.size() && rest.ends_with(kProbeSuffix)) {
-      return NameOnDisk{NameKind::kProbeFolder, std::string(rest.substr(0, rest.size() - kProbeSuffix.size()))};
-    }
     return NameOnDisk{NameKind::kCopyFolder, std::string(rest)};
   }
   if (strip(kStaleSuffix)) return NameOnDisk{NameKind::kStaleIndex, std::string(name)};

@@ -45,7 +45,6 @@ std::filesystem::path OldFileBeside(const std::filesystem::path& file);
 
 // `stamp` is "<yyyymmdd>-<hhmmss>"; `n` 1 for the first name tried, 2 on for the names after it.
 std::string CopyFolderName(std::string_view program, std::string_view stamp, int n = 1);
-std::string ProbeFolderName(std::string_view program);
 
 enum class NameKind {
   kTable,
@@ -59,13 +58,12 @@ enum class NameKind {
   kRestoreBegun,
   kCopyNote,
   kCopyFolder,
-  kProbeFolder,
 };
 
 struct NameOnDisk {
   NameKind kind;
   // What the name is of: the table's base name (table, memo, index); the file's name (stale index, new,
-  // old file); the program (probe folder); what follows "before-" (copy folder); empty otherwise.
+  // old file); what follows "before-" (copy folder); empty otherwise.
   std::string of;
   bool operator==(const NameOnDisk&) const = default;
 };

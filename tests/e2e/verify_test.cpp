@@ -638,7 +638,9 @@ TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (std::regex_search(line, m, table)) compared = std::stoull(m[1]);
-    if (std::regex_search(line, m, column)) EXPECT_LE(std::stoull(m[1]), compared) << line << "\n" << verified.out;
+    if (std::regex_search(line, m, column)) {
+      EXPECT_LE(std::stoull(m[1]), compared) << line << "\n" << verified.out;
+    }
     if (std::regex_search(line, m, count)) countGap = std::stoull(m[1]);
     if (std::regex_search(line, m, counts)) {
       const std::uint64_t expected = std::stoull(m[1]), found = std::stoull(m[2]);

@@ -119,7 +119,9 @@ TEST(BlockDigestTest, WrittenInAnyOrderItIsTheWholeFilesDigest) {
     EXPECT_EQ(w.Hex(), digest::BlockDigestHex(w.bytes));
     EXPECT_LE(w.digest.bytesReadBack(), c.readBackAtMost);
     EXPECT_EQ(w.Hex(), digest::BlockDigestHex(w.bytes));
-    if (c.knownAfter) EXPECT_EQ(w.digest.bytesReadBack(), 0u);
+    if (c.knownAfter) {
+      EXPECT_EQ(w.digest.bytesReadBack(), 0u);
+    }
   }
 }
 

@@ -36,7 +36,6 @@ TEST(DiskNamesTest, EveryNameMadeReadsBackAsWhatItIs) {
       {std::string(store::kCopyNoteName), NameKind::kCopyNote, ""},
       {store::CopyFolderName("upgrade5x", "20261216-134900"), NameKind::kCopyFolder, "upgrade5x-20261216-134900"},
       {store::CopyFolderName("upgrade5x", "20261216-134900", 2), NameKind::kCopyFolder, "upgrade5x-20261216-134900-2"},
-      {store::ProbeFolderName("upgrade211"), NameKind::kProbeFolder, "upgrade211"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(store::ReadName(c.made), (NameOnDisk{c.kind, c.of})) << c.made;

@@ -1,7 +1,7 @@
 // upgrade252: converts the tables of a Quarrow BOL 2.52 installation to the version 6.xx layouts.
 // Without arguments it opens its window; see shell/console/command_line.h for the command line.
 
-#include "entry/run_program.h"
+#include "launch/run_program.h"
 #include "plans/plans.h"
 
-int main(int argc, char** argv) { return entry::RunProgram(plans::Plan252(), argc, argv); }
+int main(int argc, char** argv) { return launch::RunProgram(plans::Plan252(), argc, argv); }

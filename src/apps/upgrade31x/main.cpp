@@ -1,7 +1,7 @@
 // upgrade31x: converts the tables of a Quarrow BOL 3.1x installation to the version 6.xx layouts.
 // Without arguments it opens its window; see shell/console/command_line.h for the command line.
 
-#include "entry/run_program.h"
+#include "launch/run_program.h"
 #include "plans/plans.h"
 
-int main(int argc, char** argv) { return entry::RunProgram(plans::Plan31x(), argc, argv); }
+int main(int argc, char** argv) { return launch::RunProgram(plans::Plan31x(), argc, argv); }

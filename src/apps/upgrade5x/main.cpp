@@ -1,7 +1,7 @@
 // upgrade5x: converts the tables of a Quarrow BOL 5.xx installation to the version 6.xx layouts.
 // Without arguments it opens its window; see shell/console/command_line.h for the command line.
 
-#include "entry/run_program.h"
+#include "launch/run_program.h"
 #include "plans/plans.h"
 
-int main(int argc, char** argv) { return entry::RunProgram(plans::Plan5x(), argc, argv); }
+int main(int argc, char** argv) { return launch::RunProgram(plans::Plan5x(), argc, argv); }

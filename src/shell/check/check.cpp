@@ -149,7 +149,8 @@ class Checker {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
         const std::vector<RunFile> runFiles = RunFilesOf(plan_, tableOf, files_);
         if (auto link = LinkAmong(files_, runFiles)) report_.stops.push_back(std::move(*link));
-        const Room room = RunRoomNeeded(plan_, tableOf, files_, runFiles, store::PathFromUtf8(to), store::PathFromUtf8(from));
+        const Room room = RunRoomNeeded(plan_, tableOf, files_, runFiles, store::PathFromUtf8(to), store::PathFromUtf8(from),
+                                        report_.space.available);
         report_.space.needed = room.bytes;
         for (std::string& exceeded : LimitsExceeded(room, files_.LimitsFor(store::PathFromUtf8(to)), Printable(to))) {
           report_.stops.push_back(std::move(exceeded));

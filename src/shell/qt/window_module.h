@@ -1,6 +1,6 @@
 #pragma once
 // The window of the Linux programs is a module of its own, "upgrade_window.so" beside the programs, loaded
-// only when a program opens its window (entry/run_program_linux.cpp): a command-line run loads no Qt library, so it
+// only when a program opens its window (launch/run_program_linux.cpp): a command-line run loads no Qt library, so it
 // starts in a fraction of the time and runs where no display libraries are installed.
 
 #include "plans/plan.h"

@@ -62,16 +62,12 @@ bool Conversion::OpeningPhaseFailed() {
         if (auto why = files.WhyNotRenamable(index, store::StaleIndexOf(index))) throw OpeningRefusal(*why);
       }
     }
-    // The copy of the 6.xx files first, then the worst moment of the steps: counted from the tables'
-    // headers, and only where that does not fit from their live records, which reads every source table.
+    // The copy of the 6.xx files first, then the worst moment of the steps, counted as the check counts it.
     const std::filesystem::path folder = store::PathFromUtf8(to_.ConnectPath());
     const std::filesystem::path oldFolder = store::PathFromUtf8(from_.ConnectPath());
-    Room needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, oldFolder, RecordCounting::kSlots);
     const auto available = files.FreeSpace(folder);
     const store::FileSystem::Limits limits = files.LimitsFor(folder);
-    if ((available && needed.bytes > *available) || !LimitsExceeded(needed, limits, to_.ConnectPath()).empty()) {
-      needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, oldFolder, RecordCounting::kLive);
-    }
+    const Room needed = RunRoomNeeded(plan_, tableOf, files, runFiles_, folder, oldFolder, available);
     if (available && needed.bytes > *available) {
       throw OpeningRefusal("There is not enough free space for the conversion in " + to_.ConnectPath() + ": it needs " +
                            ByteCount(needed.bytes) + " (a copy of the 6.xx files it changes included), and " +

@@ -64,14 +64,20 @@ Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64
 
 Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
                    const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                   const std::filesystem::path& oldFolder, RecordCounting counting) {
+                   const std::filesystem::path& oldFolder, std::optional<std::uint64_t> available) {
   const std::uint64_t unit = std::max<std::uint64_t>(files.AllocationUnit(folder), 1);
   const CopyRoom copy = CopyRoomNeeded(plan, files, runFiles, folder, oldFolder, unit);
-  Room room = RoomNeeded(plan, tableOf, unit, counting);
-  room.bytes += copy.bytes;
-  room.largestFile = std::max(room.largestFile, copy.largestFile);
-  room.newEntries += copy.newEntries;
-  return room;
+  const store::FileSystem::Limits limits = files.LimitsFor(folder);
+  auto withCopy = [&](RecordCounting counting) {
+    Room room = RoomNeeded(plan, tableOf, unit, counting);
+    room.bytes += copy.bytes;
+    room.largestFile = std::max(room.largestFile, copy.largestFile);
+    room.newEntries += copy.newEntries;
+    return room;
+  };
+  const Room bound = withCopy(RecordCounting::kSlots);
+  const bool fits = (!available || bound.bytes <= *available) && LimitsExceeded(bound, limits, {}).empty();
+  return fits ? bound : withCopy(RecordCounting::kLive);
 }
 
 std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "plans/plan.h"
@@ -43,9 +44,13 @@ Room RoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, std::uint64
 // of `runFiles` (each file in whole allocation units, the manifest twice while it is replaced, the note
 // for its reader, the copy's folder: CopyRoomNeeded) and then the steps (above); the largest file either
 // writes; the files and folders the copy creates (the steps create none).
+// One count for the run, which refuses to start without the room, and for the check, which reports it:
+// the records counted from the tables' headers (record slots), and only where that does not fit
+// `available` (the folder's free space, when known) or the process's limits there, from the live records,
+// which reads every source table.
 Room RunRoomNeeded(const plans::Plan& plan, const OpenTableOf& tableOf, store::FileSystem& files,
                    const std::vector<RunFile>& runFiles, const std::filesystem::path& folder,
-                   const std::filesystem::path& oldFolder, RecordCounting counting = RecordCounting::kLive);
+                   const std::filesystem::path& oldFolder, std::optional<std::uint64_t> available);
 
 // What of the room exceeds the process's limits (file size, free inodes), a sentence each.
 std::vector<std::string> LimitsExceeded(const Room& room, const store::FileSystem::Limits& limits,

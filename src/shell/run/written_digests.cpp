@@ -57,13 +57,13 @@ std::optional<std::string> WrittenDigests::DigestOf(store::File& file) {
 }
 
 std::unique_ptr<store::File> WrittenDigests::Open(const std::filesystem::path& path, store::OpenMode mode) {
-  std::unique_ptr<store::File> file = inner_->Open(path, mode);
+  std::unique_ptr<store::File> file = target().Open(path, mode);
   if (mode != store::OpenMode::kExclusive) return file;
   return std::make_unique<DigestingFile>(*this, std::move(file));
 }
 
 std::unique_ptr<store::File> WrittenDigests::Create(const std::filesystem::path& path) {
-  return std::make_unique<DigestingFile>(*this, inner_->Create(path));
+  return std::make_unique<DigestingFile>(*this, target().Create(path));
 }
 
 

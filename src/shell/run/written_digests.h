@@ -22,7 +22,7 @@ namespace shell {
 
 class WrittenDigests : public store::ForwardingFileSystem {
  public:
-  explicit WrittenDigests(store::FileSystem& inner) : ForwardingFileSystem(inner), inner_(&inner) {}
+  explicit WrittenDigests(store::FileSystem& inner) : ForwardingFileSystem(inner) {}
   WrittenDigests(const WrittenDigests&) = delete;
   WrittenDigests& operator=(const WrittenDigests&) = delete;
 
@@ -37,7 +37,6 @@ class WrittenDigests : public store::ForwardingFileSystem {
 
  private:
   friend class DigestingFile;
-  store::FileSystem* inner_;
   std::map<store::File*, DigestingFile*> open_;  // the wrapped files still open, by their own address
 };
 

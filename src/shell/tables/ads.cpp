@@ -386,7 +386,7 @@ void AdsTable::AssignLogical(int number, bool value) {
   const Binding& b = BindingOf(number);
   if (b.column->type != FieldType::ftBoolean) {
     // Only logical columns take a logical value as it is; any other column takes its text form.
-    AssignText(number, value ? "True" : "False");
+    AssignText(number, LogicalText(value));
     return;
   }
   table_->SetLogical(number - 1, value);

@@ -1,5 +1,5 @@
 #pragma once
-// The table store interface the run and the plans use: connections to a folder and table components
+// The table store interface the run, the dry run and --verify use: connections to a folder and table components
 // bound to a layout, with fields addressed by their column number on disk.
 //
 // AdsConnection: a folder (ConnectPath) and a connected state. Connecting to a folder that does not exist

@@ -234,9 +234,9 @@ FieldValue ParseText(FieldType type, int size, std::string_view field, std::stri
     case FieldType::ftBoolean:
       if (text.empty()) return v;
       v.kind = FieldValue::kLogical;
-      if (IsPrefixOf(text, "False")) {
+      if (IsPrefixOf(text, LogicalText(false))) {
         v.logical = false;
-      } else if (IsPrefixOf(text, "True")) {
+      } else if (IsPrefixOf(text, LogicalText(true))) {
         v.logical = true;
       } else {
         throw std::runtime_error(Quoted(text) + " is not a valid boolean value for field " + Quoted(field));
@@ -338,7 +338,7 @@ void FormatDate(std::int32_t julianDay, std::string& out) {
   out.append(buf, p);
 }
 
-void FormatLogical(bool value, std::string& out) { out += value ? "True" : "False"; }
+void FormatLogical(bool value, std::string& out) { out += LogicalText(value); }
 
 std::string FormatG(double value) {
   std::string s;

@@ -47,6 +47,9 @@ struct FieldValue {
 // ftAutoInc checks as ftInteger and gives kIgnored.
 FieldValue ParseText(layouts::FieldType type, int size, std::string_view field, std::string_view text);
 
+// A logical's text form: what a logical column reads as, and what any other column takes for a logical.
+constexpr std::string_view LogicalText(bool value) { return value ? "True" : "False"; }
+
 // Text forms of values; each appends to `out`.
 void FormatInteger(std::int64_t value, std::string& out);
 void FormatFloat(double value, std::string& out);

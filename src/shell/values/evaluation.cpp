@@ -25,7 +25,7 @@ Evaluation Evaluate(const Assignment& a, const AdsTable& source, const AdsTable&
         return e;
       }
       // Any other column takes the logical's text form.
-      e.text = a.logical ? "True" : "False";
+      e.text = LogicalText(a.logical);
       break;
     }
   }
@@ -67,7 +67,7 @@ std::string FromLabel(const Assignment& a, const AdsTable& source) {
   switch (a.kind) {
     case plans::AssignRun::kSource: return "source column " + ColumnLabel(source, a.source);
     case plans::AssignRun::kText: return "the constant '" + Printable(a.text) + "'";
-    case plans::AssignRun::kLogical: return std::string("the constant '") + (a.logical ? "True" : "False") + "'";
+    case plans::AssignRun::kLogical: return "the constant '" + std::string(LogicalText(a.logical)) + "'";
     case plans::AssignRun::kNotAssigned: break;
   }
   return "nothing";

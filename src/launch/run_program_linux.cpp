@@ -2,7 +2,7 @@
 // window_module.h), the shared command line otherwise. Nothing here touches Qt. A build without the window
 // (UPGRADE_WITH_QT=OFF) gives command-line programs, which say so when asked for their window.
 
-#include "entry/run_program.h"
+#include "launch/run_program.h"
 
 #include <cstdio>
 #include <string>
@@ -19,7 +19,7 @@
 #include "store/utf8_path.h"
 #endif
 
-namespace entry {
+namespace launch {
 namespace {
 
 bool WantsScreenshot(const std::vector<std::string>& args) {
@@ -33,8 +33,8 @@ bool WantsScreenshot(const std::vector<std::string>& args) {
 // Qt picks its display from these; without any of them it could only abort. A display named but not
 // answering is caught as the window starts (shell/qt/run_window.cpp).
 bool DisplayNamed() {
-  return EnvironmentVariable("QT_QPA_PLATFORM") || EnvironmentVariable("DISPLAY") ||
-         EnvironmentVariable("WAYLAND_DISPLAY");
+  return entry::EnvironmentVariable("QT_QPA_PLATFORM") || entry::EnvironmentVariable("DISPLAY") ||
+         entry::EnvironmentVariable("WAYLAND_DISPLAY");
 }
 
 int OpenWindow(const plans::Plan& plan, int argc, char** argv, const shell::ProgramOptions& options,
@@ -43,7 +43,7 @@ int OpenWindow(const plans::Plan& plan, int argc, char** argv, const shell::Prog
     return shell::ReportNoDisplay(plan, "no display is set (DISPLAY and WAYLAND_DISPLAY are empty)", stderr);
   }
   // Only the module beside the program is loaded, never one found on a search path.
-  const std::string module = store::Utf8(ProgramFolder() / shell::qt::kWindowModuleFile);
+  const std::string module = store::Utf8(entry::ProgramFolder() / shell::qt::kWindowModuleFile);
   void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   void* entry = handle == nullptr ? nullptr : ::dlsym(handle, shell::qt::kWindowEntryName);
   if (entry == nullptr) {
@@ -66,8 +66,8 @@ int OpenWindow(const plans::Plan& plan, int, char**, const shell::ProgramOptions
 int RunProgram(const plans::Plan& plan, int argc, char** argv) {
   // The one place the programs take the real disk: everything below is handed it.
   store::FileSystem& files = store::FileSystem::System();
-  const StandardStreams streams = PrepareStandardStreams();
-  const std::vector<std::string> args = Utf8Arguments(argc, argv);
+  const entry::StandardStreams streams = entry::PrepareStandardStreams();
+  const std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
   if (args.empty() || WantsScreenshot(args)) {
     shell::ProgramOptions options;
     try {
@@ -78,9 +78,9 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     return OpenWindow(plan, argc, argv, options, files);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed,
-                                               IsTerminal(stdout)},
+                               shell::Terminal{stdout, stderr, entry::IsTerminal(stderr), streams.outClosed, streams.errClosed,
+                                               entry::IsTerminal(stdout)},
                                files);
 }
 
-}  // namespace entry
+}  // namespace launch

@@ -1,6 +1,6 @@
 // The program entry on Windows: the window without arguments, the shared command line otherwise.
 
-#include "entry/run_program.h"
+#include "launch/run_program.h"
 
 #include <cstdio>
 
@@ -10,14 +10,14 @@
 #include "shell/win32/window.h"
 #include "store/table.h"
 
-namespace entry {
+namespace launch {
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv) {
   // The one place the programs take the real disk: everything below is handed it.
   store::FileSystem& files = store::FileSystem::System();
-  const StandardStreams streams = PrepareStandardStreams();
-  PrepareConsole();
-  std::vector<std::string> args = Utf8Arguments(argc, argv);
+  const entry::StandardStreams streams = entry::PrepareStandardStreams();
+  entry::PrepareConsole();
+  std::vector<std::string> args = entry::Utf8Arguments(argc, argv);
   if (args.empty()) return shell::win32::RunWindow(plan, shell::DefaultSettingsFile(), files);
   try {
     args = shell::SplitSwallowedArguments(args);  // "C:\old\" as Explorer copies folders
@@ -25,9 +25,9 @@ int RunProgram(const plans::Plan& plan, int argc, char** argv) {
     return shell::ReportUsageError(plan, e.what(), stderr);
   }
   return shell::RunCommandLine(plan, args,
-                               shell::Terminal{stdout, stderr, IsTerminal(stderr), streams.outClosed, streams.errClosed,
-                                               IsTerminal(stdout)},
+                               shell::Terminal{stdout, stderr, entry::IsTerminal(stderr), streams.outClosed, streams.errClosed,
+                                               entry::IsTerminal(stdout)},
                                files);
 }
 
-}  // namespace entry
+}  // namespace launch

@@ -5,8 +5,8 @@
 
 #include "plans/plan.h"
 
-namespace entry {
+namespace launch {
 
 int RunProgram(const plans::Plan& plan, int argc, char** argv);
 
-}  // namespace entry
+}  // namespace launch
