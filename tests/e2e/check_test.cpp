@@ -3,6 +3,8 @@
 // follows it completes.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -264,6 +266,22 @@ TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
   EXPECT_EQ(report.tables[0].component, "ToDesc");
   EXPECT_EQ(report.tables[0].what, "held by another program");
   EXPECT_EQ(report.Problems(), 1u);
+}
+
+// An index file another program holds cannot be copied before the run's first change: named as held, not
+// as a room that could not be worked out.
+TEST_F(CheckTest, AnIndexFileHeldByAnotherProgramIsNamedAsHeld) {
+  const fs::path index = fresh / "BOLD.ADI";
+  std::ofstream(index).put('\n');
+  const int held = ::open(index.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
+  ::close(held);
+  ASSERT_EQ(report.stops.size(), 1u) << Printed(report);
+  EXPECT_NE(report.stops[0].find("is in use by another program"), std::string::npos) << report.stops[0];
+  EXPECT_TRUE(report.stops[0].ends_with(": the run copies it before its first change; close the program that holds it"))
+      << report.stops[0];
 }
 
 TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {

@@ -155,6 +155,11 @@ class Checker {
         for (std::string& exceeded : LimitsExceeded(room, files_.LimitsFor(store::PathFromUtf8(to)), Printable(to))) {
           report_.stops.push_back(std::move(exceeded));
         }
+      } catch (const store::StoreError& e) {
+        // A file the run copies (an index file, say) that another program holds is that file's problem.
+        report_.stops.push_back(e.kind() == store::StoreError::Kind::kInUse
+                                    ? std::string(e.what()) + ": the run copies it before its first change; close the program that holds it"
+                                    : std::string("the room the run needs could not be worked out: ") + e.what());
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }
