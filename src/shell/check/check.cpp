@@ -44,6 +44,7 @@ class Checker {
   // later step would only repeat the one cause.
   void Run(const std::string& from, const std::string& to) {
     if (!ConnectBoth(from, to) || !FoldersReadable(from, to)) return;
+    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     NoteCopyFolders(to);
     if (FoldersWrongWayRound() || FolderWithoutTables(from, to) || OtherReleaseAlone()) return;
     NoteOtherRelease();
@@ -143,7 +144,6 @@ class Checker {
   // The room the run needs at its worst moment and the system's limits, worked out as the run does; only
   // when every table opened, since the count comes from their headers.
   void WorkOutRoom(const std::string& from, const std::string& to) {
-    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     if (EveryTableOpen()) {
       try {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
