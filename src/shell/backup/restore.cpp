@@ -8,9 +8,8 @@
 #include <set>
 #include <span>
 
-#include "digest/block_digest.h"
-#include "digest/sha256.h"
 #include "shell/backup/copies.h"
+#include "shell/backup/restore_record.h"
 #include "shell/tables/printable.h"
 #include "shell/backup/run_copy.h"
 #include "shell/size_text.h"
@@ -21,65 +20,9 @@
 namespace shell {
 namespace {
 
-constexpr std::string_view kAbsent = "-";
-// A digest is a version-1 manifest's SHA-256 or a later one's block digest.
-bool IsDigest(std::string_view text) {
-  return (text.size() == 64 || text.size() == digest::BlockDigest::kHexSize) &&
-         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
-
 bool Exists(store::FileSystem& files, const std::filesystem::path& path) {
   const std::vector<std::string> names = files.ListFolder(path.parent_path());
   return std::find(names.begin(), names.end(), store::Utf8(path.filename())) != names.end();
-}
-
-// The record of a restore in progress (store::kRestoreBegunName, in the copy's folder): one line per file
-// the restore began to change, appended and flushed before the change, "<digest> <name>", the digest of
-// what the file held then ("-" when it was absent). It is removed when the restore ends.
-struct BegunRecord {
-  std::map<std::string, std::string> digests;  // empty: the record is empty or unreadable, and excuses nothing
-};
-
-std::string BegunLine(std::string_view digest, std::string_view name) {
-  return std::string(digest) + " " + std::string(name) + "\n";
-}
-
-// nullopt when no restore of the copy was left unfinished. A line that is not one the restore writes, or
-// names a file the copy does not cover, makes the whole record unreadable.
-std::optional<BegunRecord> ReadBegun(store::FileSystem& files, const std::filesystem::path& record,
-                                     const std::vector<std::string>& names) {
-  if (!Exists(files, record)) return std::nullopt;
-  BegunRecord read;
-  try {
-    const auto file = files.Open(record, store::OpenMode::kShared);
-    std::string text(static_cast<std::size_t>(file->Size()), '\0');
-    file->ReadAt(0, std::as_writable_bytes(std::span(text.data(), text.size())));
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find('\n', at);
-      if (end == std::string::npos) return BegunRecord{};  // a line never finished
-      const std::string_view line = std::string_view(text).substr(at, end - at);
-      at = end + 1;
-      const std::size_t blank = line.find(' ');
-      if (blank == std::string_view::npos) return BegunRecord{};
-      const std::string_view digest = line.substr(0, blank);
-      const std::string name(line.substr(blank + 1));
-      const bool isDigest = digest == kAbsent || IsDigest(digest);
-      if (!isDigest || std::find(names.begin(), names.end(), name) == names.end()) return BegunRecord{};
-      read.digests.emplace(name, std::string(digest));  // the first: what the file held before any restore
-    }
-  } catch (const store::StoreError&) {
-    return BegunRecord{};
-  }
-  return read;
-}
-
-void AppendBegun(store::FileSystem& files, const std::filesystem::path& record, std::string_view digest,
-                 std::string_view name) {
-  const auto file = files.Open(record, store::OpenMode::kExclusive);
-  const std::string line = BegunLine(digest, name);
-  file->WriteAt(file->Size(), std::as_bytes(std::span(line.data(), line.size())));
-  file->Sync();
-  file->Close();
 }
 
 // Whether two absolute paths name one folder by their text: on Windows in the long form the system calls
@@ -225,13 +168,13 @@ class Restore {
     }
     for (const std::string& name : manifest_.created) {
       names_.push_back(name);
-      copied_[name] = kAbsent;
+      copied_[name] = kAbsentDigest;
     }
   }
 
   std::optional<std::string> ReadAnEarlierRestore() {
     try {
-      earlier_ = ReadBegun(files_, begun_, names_);
+      earlier_ = ReadRestoreRecord(files_, begun_, names_);
     } catch (const store::StoreError& e) {
       return "The copy " + where_ + " cannot be restored: " + Printable(e.what()) + ".";
     }
@@ -242,11 +185,11 @@ class Restore {
   // Only the folder's own files are held, never what a link leads to.
   std::optional<std::string> HoldTheFolderFiles() {
     for (const std::string& name : names_) {
-      std::string digest(kAbsent);
+      std::string digest(kAbsentDigest);
       if (auto why = HoldFile(name, digest)) return why;
       before_[name] = digest;
       JudgeWhatItHolds(name, digest);
-      if (digest != kAbsent && copied_[name] != kAbsent) ++present_;
+      if (digest != kAbsentDigest && copied_[name] != kAbsentDigest) ++present_;
     }
     return std::nullopt;
   }
@@ -278,7 +221,7 @@ class Restore {
                       (earlier_ && Holds(earlier_->digests, name, digest));
     if (inRunsHands_.contains(name)) {
       if (!Holds(copied_, name, digest)) beingWritten_.push_back(name);
-    } else if (copied_[name] == kAbsent && digest != kAbsent) {
+    } else if (copied_[name] == kAbsentDigest && digest != kAbsentDigest) {
       // A stale index the run made: removed only when it holds what the run left there or what the copy
       // holds of the index it came from; anything else is kept.
       const auto index = store::ReadName(name);
@@ -371,19 +314,14 @@ class Restore {
     }
     fresh_.push_back(made->path);
     const auto in = files_.Open(copyFolder_ / store::PathFromUtf8(entry.name), store::OpenMode::kShared);
-    digest::Sha256 sha256;
-    digest::BlockDigest blocks;
+    FileDigest hash(digestKind_);
     ReadWhole(*in, [&](std::span<const std::byte> piece, std::uint64_t at) {
-      if (digestKind_ == DigestKind::kSha256) {
-        sha256.Update(piece);
-      } else {
-        blocks.Wrote(at, piece);
-      }
+      hash.Add(at, piece);
       made->file->WriteAt(at, piece);
     });
     made->file->Sync();
     made->file->Close();
-    if ((digestKind_ == DigestKind::kSha256 ? sha256.FinishHex() : blocks.Hex()) != entry.digest) {
+    if (hash.Hex() != entry.digest) {
       throw store::StoreError(store::StoreError::Kind::kDamaged,
                               store::Utf8(entry.name) + " in the copy changed while it was read");
     }
@@ -407,7 +345,7 @@ class Restore {
     try {
       for (const ManifestEntry& entry : manifest_.files) {
         const std::filesystem::path path = folder_ / store::PathFromUtf8(entry.name);
-        AppendBegun(files_, begun_, before_[entry.name], entry.name);
+        AppendToRestoreRecord(files_, begun_, before_[entry.name], entry.name);
         files_.ReplaceHeld(fresh_[done], path, std::move(held_[entry.name]));
         held_.erase(entry.name);
         ++done;
@@ -421,13 +359,13 @@ class Restore {
 
   void RemoveTheFilesTheRunCreated() {
     for (const std::string& name : manifest_.created) {
-      if (before_[name] == kAbsent) continue;
+      if (before_[name] == kAbsentDigest) continue;
       if (keptStale_.contains(name)) {
         result_.lines.push_back("kept " + Printable(name) +
                                 ": it holds neither what the run left there nor the copy of its index file");
         continue;
       }
-      AppendBegun(files_, begun_, before_[name], name);
+      AppendToRestoreRecord(files_, begun_, before_[name], name);
       held_.erase(name);  // closed before it goes
       files_.Remove(folder_ / store::PathFromUtf8(name));
       result_.lines.push_back("removed " + Printable(name) + ", which the run had created");
@@ -457,9 +395,9 @@ class Restore {
   DigestKind digestKind_ = DigestKind::kBlock;
   std::map<std::string, std::string> left_;    // by file: the digest of what the run left there
   std::set<std::string> inRunsHands_;          // the run stopped while changing these
-  std::map<std::string, std::string> copied_;  // by file: the digest the copy holds, kAbsent for one created
+  std::map<std::string, std::string> copied_;  // by file: the digest the copy holds, kAbsentDigest for one created
   std::vector<std::string> names_;             // every file the copy covers, copied first, created next
-  std::optional<BegunRecord> earlier_;         // an earlier restore of the copy that did not finish
+  std::optional<RestoreRecord> earlier_;         // an earlier restore of the copy that did not finish
   std::map<std::string, std::unique_ptr<store::File>> held_;
   std::map<std::string, std::string> before_;  // what each held when this restore began
   std::vector<std::string> changedSince_;

@@ -5,8 +5,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "digest/block_digest.h"
-#include "digest/sha256.h"
 #include "shell/backup/copy_note.h"
 #include "shell/size_text.h"
 #include "shell/tables/printable.h"
@@ -85,25 +83,26 @@ void RemoveCopy(store::FileSystem& files, const std::filesystem::path& copy) {
 
 }  // namespace
 
+void FileDigest::Add(std::uint64_t at, std::span<const std::byte> piece) {
+  if (kind_ == DigestKind::kSha256) {
+    sha256_.Update(piece);
+  } else {
+    blocks_.Wrote(at, piece);
+  }
+}
+
+std::string FileDigest::Hex() { return kind_ == DigestKind::kSha256 ? sha256_.FinishHex() : blocks_.Hex(); }
+
 ManifestEntry Digest(store::FileSystem& files, const RunFile& file, DigestKind kind,
                      const std::function<void(std::uint64_t)>& betweenPieces) {
   return WithFile(files, file, [&](store::File& from) {
     ManifestEntry e{Name(file.path), 0, {}};
-    if (kind == DigestKind::kSha256) {
-      digest::Sha256 hash;
-      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t) {
-        hash.Update(piece);
-        if (betweenPieces) betweenPieces(piece.size());
-      });
-      e.digest = hash.FinishHex();
-    } else {
-      digest::BlockDigest hash;
-      e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
-        hash.Wrote(at, piece);
-        if (betweenPieces) betweenPieces(piece.size());
-      });
-      e.digest = hash.Hex();
-    }
+    FileDigest hash(kind);
+    e.size = ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
+      hash.Add(at, piece);
+      if (betweenPieces) betweenPieces(piece.size());
+    });
+    e.digest = hash.Hex();
     return e;
   });
 }
@@ -206,11 +205,11 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
         continue;
       }
       const auto out = files.Create(copy / f.path.filename());
-      digest::BlockDigest hash;
+      FileDigest hash(DigestKind::kBlock);
       ManifestEntry e{Name(f.path), 0, {}};
       e.size = WithFile(files, f, [&](store::File& from) {
         return ReadWhole(from, [&](std::span<const std::byte> piece, std::uint64_t at) {
-          hash.Wrote(at, piece);
+          hash.Add(at, piece);
           out->WriteAt(at, piece);
           done += piece.size();
           if (progress) progress(done, std::max(done, total));

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "digest/block_digest.h"
+#include "digest/sha256.h"
 #include "plans/plan.h"
 #include "shell/backup/manifest.h"
 #include "store/table.h"
@@ -45,6 +47,19 @@ using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)
 
 // The kinds of digest a manifest holds: SHA-256 in the first version's, block digests since.
 enum class DigestKind { kBlock, kSha256 };
+
+// A file's digest of either kind, fed its pieces from the first byte to the last.
+class FileDigest {
+ public:
+  explicit FileDigest(DigestKind kind) : kind_(kind) {}
+  void Add(std::uint64_t at, std::span<const std::byte> piece);
+  std::string Hex();
+
+ private:
+  DigestKind kind_;
+  digest::Sha256 sha256_;
+  digest::BlockDigest blocks_;
+};
 
 // Reads `from` whole, a piece at a time, handing each piece and its offset to `sink`; gives the size.
 std::uint64_t ReadWhole(store::File& from, const std::function<void(std::span<const std::byte>, std::uint64_t)>& sink);
