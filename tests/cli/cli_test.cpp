@@ -99,10 +99,13 @@ TEST_F(CommandLine, AFailedOpenCheckNamesBothFoldersAndFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Old folder:  " + from.string() + " (--from)\n6.xx folder: " + to.string() + " (--to)\n");
   const std::string box = "Error: Files do not exist in this folder.  Try again.\n";
-  // Under each fixed message, the store's own reason.
-  EXPECT_EQ(r.err, box + "  old folder (--from): " + from.string() + "\n" + "  FromA: the table 'a.ADT' does not exist in the folder '" + from.string() + "'\n" +
-                       box + "  6.xx folder (--to): " + to.string() + "\n" +
-                       "  ToA: the table 'a6.ADT' does not exist in the folder '" + to.string() + "'\n");
+  // Under each fixed message, the folder and the cause; neither folder holds a table of the plan.
+  EXPECT_EQ(r.err, box + "  old folder (--from): " + from.string() + "\n" + "  the old folder " + from.string() +
+                       " holds none of the tables of release tiny (a.ADT and the others): is it the folder of the old "
+                       "installation's data?\n" +
+                       box + "  6.xx folder (--to): " + to.string() + "\n" + "  the 6.xx folder " + to.string() +
+                       " holds none of the 6.xx tables (a6.ADT and the others): is 6.xx installed here?\n" +
+                       "  nothing was changed\n");
 }
 
 TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {
@@ -111,7 +114,9 @@ TEST_F(CommandLine, ALaterTableMissingStopsTheRunBeforeAnyChange) {
   const Result r = Probe({"--from", from.string(), "--to", to.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find("Alpha File Converted"), std::string::npos) << r.out;
+  // The standard error report as it always read, the component's name in front; the file on the line under it.
   EXPECT_EQ(r.err.rfind("Error: FromB: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\n  FromB is b.ADT in the old folder\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
   EXPECT_EQ(store::Table::Open(to, "a6.ADT", store::OpenMode::kShared, "check", store::FileSystem::System())->LiveRecordCount(), 0u);
 }
@@ -282,6 +287,29 @@ TEST_F(CommandLine, TheCopyAndTheRecordAreToldOnATerminalOnly) {
   EXPECT_LT(copied.position(0), firstStep) << out;
   EXPECT_TRUE(std::regex_search(out, std::regex(R"(Recorded how the run left the 6\.xx files: \d+(\.\d)? (bytes|KB) in \d+\.\d s)")))
       << out;
+}
+
+// A --restore path that is no folder is no copy to keep: the answer says what to give, and changes nothing.
+TEST_F(CommandLine, ARestorePathThatIsNoFolderSaysWhatToGive) {
+  tiny::MakeTables(from, to, {"ann"});
+  const struct {
+    const char* name;
+    fs::path given;
+    std::string why;
+  } cases[] = {
+      {"a path that does not exist", to / "before-upgradetiny-2020", "does not exist"},
+      {"a table's file", to / "a6.ADT", "is a file, not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = ReadFolder(to);
+    const Result r = RunProgram(PROBE_PROGRAM, {"--restore", c.given.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.given.string() + " " + c.why +
+                         ": give --restore the 6.xx folder, to list the copies the runs made in it, or one of those "
+                         "copies (a folder before-<program>-<date>-<time> inside it).\n");
+    EXPECT_EQ(ReadFolder(to), before);
+  }
 }
 
 // A run stopped while it copied leaves a copy without its manifest, which can never be restored. Given the

@@ -3,6 +3,8 @@
 // follows it completes.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,21 +98,21 @@ const std::vector<Damage>& Damages() {
   static const std::vector<Damage> damages{
       {"bad values in two tables", BadDates, 3,
        {"BOLH.ADT -> BOLH.ADT, source column 8 'HDate' -> destination column 8 'HDate': 2 values",
-        "      record 2: '10000-01-01': '10000-01-01' is not a valid date",
-        "      record 5: '10000-01-01': '10000-01-01' is not a valid date",
+        "      record 2 (HBOLNO 2): '10000-01-01': '10000-01-01' is not a valid date",
+        "      record 5 (HBOLNO 5): '10000-01-01': '10000-01-01' is not a valid date",
         "prgh.adt -> prgh.adt, source column 8 'HDate' -> destination column 8 'HDate': 1 value",
         "3 problems would stop the run"}},
       {"a missing table", MissingTable, 1,
        {"  clas.ADT (old folder): missing\n", "1 problem would stop the run"}},
       {"a layout mismatch", LayoutMismatch, 2,
-       {"  plac.adt (6.xx folder): does not match its layout\n", "      toplac: Field 'pPlacard' not found\n",
-        "      toplac: Type mismatch for field 'pPlacardUM', expecting: String actual: Integer\n",
+       {"  plac.adt (6.xx folder): does not match its layout\n", "      Field 'pPlacard' not found\n",
+        "      Type mismatch for field 'pPlacardUM', expecting: String actual: Integer\n",
         "2 problems would stop the run"}},
       {"a text too long", TextTooLong, 0,
        {"Texts that would be cut to fit their column:\n",
         "desc.ADT -> desc.ADT, source column 1 'DDesc' -> destination column 1 'DDesc' (keeps 3 characters): ",
         "ready to convert"}},
-      {"a damaged memo file", DamagedMemo, 1, {"step ctrl.ADT -> ctrl.ADT, source record 1: fromctrl: "}},
+      {"a damaged memo file", DamagedMemo, 1, {"step ctrl.ADT -> ctrl.ADT, source record 1: ctrl.ADT (old folder): "}},
       {"all at once",
        [](const fs::path& old, const fs::path& fresh) {
          BadDates(old, fresh);
@@ -118,7 +120,7 @@ const std::vector<Damage>& Damages() {
          LayoutMismatch(old, fresh);
          TextTooLong(old, fresh);
        },
-       6, {"clas.ADT (old folder): missing", "toplac: Field 'pPlacard' not found", "'10000-01-01' is not a valid date",
+       6, {"clas.ADT (old folder): missing", "      Field 'pPlacard' not found", "'10000-01-01' is not a valid date",
            "(keeps 3 characters)", "6 problems would stop the run"}},
   };
   return damages;
@@ -245,6 +247,22 @@ TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
   EXPECT_EQ(report.Problems(), 1u);
 }
 
+// An index file another program holds cannot be copied before the run's first change: named as held, not
+// as a room that could not be worked out.
+TEST_F(CheckTest, AnIndexFileHeldByAnotherProgramIsNamedAsHeld) {
+  const fs::path index = fresh / "BOLD.ADI";
+  std::ofstream(index).put('\n');
+  const int held = ::open(index.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
+  ::close(held);
+  ASSERT_EQ(report.stops.size(), 1u) << Printed(report);
+  EXPECT_NE(report.stops[0].find("is in use by another program"), std::string::npos) << report.stops[0];
+  EXPECT_TRUE(report.stops[0].ends_with(": the run copies it before its first change; close the program that holds it"))
+      << report.stops[0];
+}
+
 TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
   const shell::CheckReport same = shell::CheckFolders(plans::Plan5x(), fresh.string(), fresh.string(), store::FileSystem::System());
   // The 6.xx folder lacks no table of the 5.xx names, but every step reads and writes one file.
@@ -253,10 +271,59 @@ TEST_F(CheckTest, TheSameFolderTwiceIsOneTableNotATableInUse) {
   EXPECT_TRUE(found) << Printed(same);
 }
 
-TEST_F(CheckTest, AFolderThatIsNotThereIsOneProblem) {
-  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), (root / "nowhere").string(), fresh.string(), store::FileSystem::System());
-  EXPECT_EQ(report.stops, std::vector<std::string>{"old folder " + (root / "nowhere").string() + ": no such folder"});
-  EXPECT_EQ(report.Problems(), 1u);
+// A cause that every table would meet is one line in the check and the one line under the run's message,
+// never a line per table.
+TEST_F(CheckTest, AFolderProblemIsOneLineInTheCheckAndUnderTheRunsMessage) {
+  const fs::path empty = root / "empty";
+  fs::create_directories(empty);
+  const fs::path old31 = root / "old31";
+  tools::GenerateSample(old31, {tools::Release::k31x, 5, 3});
+  struct Case {
+    const char* name;
+    fs::path from, to;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no such old folder", root / "nowhere", fresh, "old folder " + (root / "nowhere").string() + ": no such folder"},
+      {"a file for the old folder", old / "BOLH.ADT", fresh,
+       "old folder " + (old / "BOLH.ADT").string() + " is a file, not a folder: give the folder that holds it, " + old.string()},
+      {"a file for the 6.xx folder", old, fresh / "BOLH.ADT",
+       "6.xx folder " + (fresh / "BOLH.ADT").string() + " is a file, not a folder: give the folder that holds it, " +
+           fresh.string()},
+      {"an old folder without tables", empty, fresh,
+       "the old folder " + empty.string() + " holds none of the tables of release 5.xx (BOLH.ADT and the others): "
+                                            "is it the folder of the old installation's data?"},
+      {"a 6.xx folder without tables", old, empty,
+       "the 6.xx folder " + empty.string() + " holds none of the 6.xx tables (BOLH.ADT and the others): "
+                                             "is 6.xx installed here?"},
+      {"an old folder of another release", old31, fresh, "this folder looks like 3.1x: use upgrade31x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const shell::CheckReport report =
+        shell::CheckFolders(plans::Plan5x(), c.from.string(), c.to.string(), store::FileSystem::System());
+    EXPECT_EQ(report.stops, std::vector<std::string>{c.line}) << Printed(report);
+    EXPECT_TRUE(report.tables.empty()) << Printed(report);
+    EXPECT_EQ(report.Problems(), 1u);
+
+    testkit::RecordingView view(c.from.string(), c.to.string());
+    EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert(),
+              shell::RunOutcome::kOpenCheckFailed);
+    EXPECT_EQ(view.details, (std::vector<std::string>{c.line, "nothing was changed"}));
+  }
+}
+
+// The first table held by another program (a second run at the same time): the run's fixed message, and
+// under it the file, why, and that nothing was changed.
+TEST_F(CheckTest, AHeldFirstTableIsNamedUnderTheOpenCheckMessage) {
+  const auto other = store::Table::Open(fresh, "BOLH.ADT", store::OpenMode::kShared, "Other", store::FileSystem::System());
+  testkit::RecordingView view(old.string(), fresh.string());
+  EXPECT_EQ(shell::Conversion(plans::Plan5x(), view, store::FileSystem::System()).Convert(),
+            shell::RunOutcome::kOpenCheckFailed);
+  EXPECT_EQ(view.errors, std::vector<std::string>{"Files do not exist in this folder.  Try again."});
+  ASSERT_EQ(view.details.size(), 2u);
+  EXPECT_TRUE(view.details[0].starts_with("BOLH.ADT (6.xx folder): held by another program (")) << view.details[0];
+  EXPECT_EQ(view.details[1], "nothing was changed");
 }
 
 TEST_F(CheckTest, WithoutADestinationFolderNothingIsOpened) {

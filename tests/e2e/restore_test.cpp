@@ -17,6 +17,7 @@
 #include "forwarding_file.h"
 #include "layouts/v5.h"
 #include "plans/plans.h"
+#include "shell/size_text.h"
 #include "shell/console/command_line.h"
 #include "shell/check/check.h"
 #include "shell/run/conversion.h"
@@ -485,6 +486,12 @@ class CopyFailing : public store::ForwardingFileSystem {
     if (!folder || folder->kind != store::NameKind::kCopyFolder || ++created < 3) return file;
     return std::make_unique<Failing>(std::move(file), atClose_);
   }
+  // Room enough when the run counts it; after a write failed, the disk is full.
+  std::optional<std::uint64_t> FreeSpace(const fs::path& folder) override {
+    if (created >= 3 && !atClose_) return kFreeWhenFull;
+    return ForwardingFileSystem::FreeSpace(folder);
+  }
+  static constexpr std::uint64_t kFreeWhenFull = 4096;
   int created = 0;
 
  private:
@@ -518,6 +525,10 @@ TEST_F(RestoreTest, AnInterruptedCopyChangesNothingAndLeavesNoCopyBehind) {
     ASSERT_EQ(view.messages.size(), 1u);
     EXPECT_NE(view.messages[0].find("The copy of the 6.xx files could not be made in"), std::string::npos);
     EXPECT_NE(view.messages[0].find(atClose ? "cannot close" : "No space left"), std::string::npos) << view.messages[0];
+    // A full disk: the bytes the copy needs beside those free.
+    EXPECT_EQ(view.messages[0].find(", and " + shell::ByteCount(CopyFailing::kFreeWhenFull) + " are free") != std::string::npos,
+              !atClose)
+        << view.messages[0];
     ExpectUnchanged(before);
     EXPECT_TRUE(Copies(fresh).empty());
   }

@@ -34,11 +34,13 @@ std::string LastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
-// The report's lines about one 6.xx table: its own line and the indented ones under it.
-std::string TableBlock(const std::string& report, const std::string& component) {
-  const std::size_t start = report.find("\n" + component + " (");
-  if (start == std::string::npos && !report.starts_with(component + " (")) return {};
-  std::size_t end = start == std::string::npos ? 0 : start + 1;
+// The report's lines about one 6.xx table, named by its file: its own line ("BOLH.ADT -> BOLH.ADT, record
+// copy: ...") and the indented ones under it.
+std::string TableBlock(const std::string& report, const std::string& file) {
+  const std::size_t at = report.find(" -> " + file + ", ");
+  if (at == std::string::npos) return {};
+  const std::size_t lineStart = report.rfind('\n', at);
+  std::size_t end = lineStart == std::string::npos ? 0 : lineStart + 1;
   const std::size_t first = end;
   while ((end = report.find('\n', end)) != std::string::npos && end + 1 < report.size() && report[end + 1] == ' ') ++end;
   return report.substr(first, end == std::string::npos ? std::string::npos : end - first);
@@ -252,19 +254,19 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
 
   struct Case {
     std::string name;
-    std::string component;  // the 6.xx table the report must name
+    std::string component;  // the 6.xx table the report must name, by its file
     // Returns what the report must name: a column's name, "the record count", or the line's beginning.
     std::function<std::string(const fs::path&)> tamper;
     std::uint64_t record;   // the record it must name (0: none, or a field found by its content)
     std::string problem;    // what else the table's lines must say
   };
   const std::vector<Case> cases = {
-      {"one value changed", "ToBOLH", [](const fs::path& d) { return ChangeText(d, "BOLH.ADT", 3); }, 3, ": 1 difference in"},
-      {"one value of a bulk copy changed", "toclas", [](const fs::path& d) { return ChangeText(d, "clas.ADT", 2); }, 2,
+      {"one value changed", "BOLH.ADT", [](const fs::path& d) { return ChangeText(d, "BOLH.ADT", 3); }, 3, ": 1 difference in"},
+      {"one value of a bulk copy changed", "clas.ADT", [](const fs::path& d) { return ChangeText(d, "clas.ADT", 2); }, 2,
        ": 1 difference in"},
       {"a constant column changed", "",
        [&](const fs::path& d) { return ChangeText(d, constantFile, 1, constantColumn); }, 1, ": 1 difference in"},
-      {"a record removed", "ToBOLD",
+      {"a record removed", "BOLD.ADT",
        [](const fs::path& d) {
          const fs::path path = FileNamed(d, "BOLD.ADT");
          std::string bytes = FileBytes(path);
@@ -273,7 +275,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("the record count");
        },
        detailLines, "the record count: 1 difference"},
-      {"a record added", "ToBOLD",
+      {"a record added", "BOLD.ADT",
        [](const fs::path& d) {
          auto table = store::Table::Open(d, "BOLD.ADT", store::OpenMode::kExclusive, "test", store::FileSystem::System());
          table->StartNew();
@@ -282,7 +284,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("the record count");
        },
        detailLines + 1, "record count: 1 difference"},
-      {"a blob byte changed", "toctrl",
+      {"a blob byte changed", "ctrl.ADT",
        [](const fs::path& d) {
          std::string logo;
          {
@@ -300,27 +302,27 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("CoLogo");
        },
        1, ": 1 difference in"},
-      {"the next autoincrement number set back to 1", "ToBOLD",
+      {"the next autoincrement number set back to 1", "BOLD.ADT",
        [](const fs::path& d) {
          PatchFile(d, "BOLD.ADT", [](const std::string&) { return 80; }, 4, [](std::string& b) { SetU32(b, 0, 1); });
          return std::string("    the header's next autoincrement number: ");
        },
        0, "the 6.xx application would hand out the numbers 1 to " + std::to_string(detailLines) + " again"},
-      {"the next autoincrement number moved on by 5", "ToBOLD",
+      {"the next autoincrement number moved on by 5", "BOLD.ADT",
        [](const fs::path& d) {
          PatchFile(d, "BOLD.ADT", [](const std::string&) { return 80; }, 4,
                    [](std::string& b) { SetU32(b, 0, U32(b, 0) + 5); });
          return std::string("    the header's next autoincrement number: ");
        },
        0, "expected " + std::to_string(detailLines + 1) + ", found " + std::to_string(detailLines + 6)},
-      {"the memo file's next free block set back into the blocks in use", "toctrl",
+      {"the memo file's next free block set back into the blocks in use", "ctrl.ADT",
        [](const fs::path& d) {
          // The first blob starts at block 1024 / 8.
          PatchFile(d, "ctrl.ADM", [](const std::string&) { return 0; }, 4, [](std::string& b) { SetU32(b, 0, 130, true); });
          return std::string("    the memo file's next free block: ");
        },
        0, "the next blob the 6.xx application stores would overwrite the blob of record 1"},
-      {"a NULL text stored as blanks", "ToBOLH",
+      {"a NULL text stored as blanks", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 1,
@@ -330,7 +332,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
              [](std::string& f) { f.assign(f.size(), ' '); });
        },
        0, "stored bytes differ from byte 0 of"},
-      {"trailing blanks stored as NULs", "ToBOLH",
+      {"trailing blanks stored as NULs", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 1,
@@ -342,20 +344,20 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
              });
        },
        0, "stored bytes differ from byte"},
-      {"a record prefix byte set to 7", "ToBOLH",
+      {"a record prefix byte set to 7", "BOLH.ADT",
        [](const fs::path& d) {
          PatchFile(d, "BOLH.ADT", [](const std::string& b) { return RecordAt(b, 4) + 1; }, 1, [](std::string& b) { b[0] = 7; });
          return std::string("    the record prefix: ");
        },
        4, "stored bytes differ from byte 1 of 5: expected 04 [00 00 00 00], found 04 [07 00 00 00]"},
-      {"a double off by its last bit", "ToBOLH",
+      {"a double off by its last bit", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 1, [](const store::ColumnInfo& c, std::string_view f) { return IsDouble(c) && DoubleIn(f) > 1; },
              [](std::string& f) { f[0] = static_cast<char>(f[0] ^ 1); });
        },
        0, "stored bytes differ from byte 0 of 8"},
-      {"a double off in its 16th digit", "ToBOLH",
+      {"a double off in its 16th digit", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 1, [](const store::ColumnInfo& c, std::string_view f) { return IsDouble(c) && DoubleIn(f) > 1; },
@@ -365,7 +367,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
              });
        },
        0, "stored bytes differ from byte"},
-      {"0.0 stored as -0.0", "ToBOLH",
+      {"0.0 stored as -0.0", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 1,
@@ -375,14 +377,14 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
              [](std::string& f) { SetDouble(f, -0.0); });
        },
        0, "stored bytes differ from byte 7 of 8: expected ... 00 00 [00], found ... 00 00 [80]"},
-      {"a blob's length", "toctrl",
+      {"a blob's length", "ctrl.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "ctrl.ADT", 1, [](const store::ColumnInfo& c, std::string_view) { return c.name == "CoLogo"; },
              [](std::string& f) { f[4] = static_cast<char>(f[4] - 1); });
        },
        1, "stored bytes differ from byte 4 of 9"},
-      {"a memo block shared by two records", "toctrl",
+      {"a memo block shared by two records", "ctrl.ADT",
        [](const fs::path& d) {
          const auto [record, logo] =
              FieldWhere(d, "ctrl.ADT", 1, [](const store::ColumnInfo& c, std::string_view) { return c.name == "CoLogo"; });
@@ -393,13 +395,13 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("    memo block");
        },
        0, "two records share these blocks"},
-      {"the header's record count", "ToBOLH",
+      {"the header's record count", "BOLH.ADT",
        [](const fs::path& d) {
          PatchFile(d, "BOLH.ADT", [](const std::string&) { return 24; }, 4, [](std::string& b) { SetU32(b, 0, U32(b, 0) - 1); });
          return std::string("    the header's record count: ");
        },
        0, "the 6.xx application would not see the last 1 record"},
-      {"a table's last column", "ToBOLD",
+      {"a table's last column", "BOLD.ADT",
        [](const fs::path& d) {
          std::string last;
          {
@@ -411,9 +413,9 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
              [](std::string& f) { f[0] = f[0] == 'T' ? 'F' : f[0] == 'F' ? 'T' : static_cast<char>(f[0] ^ 1); });
        },
        2, ": 1 difference in"},
-      {"a record past the 1000th", "ToBOLH", [](const fs::path& d) { return ChangeText(d, "BOLH.ADT", 1005); }, 1005,
+      {"a record past the 1000th", "BOLH.ADT", [](const fs::path& d) { return ChangeText(d, "BOLH.ADT", 1005); }, 1005,
        ": 1 difference in"},
-      {"a record removed from a bulk-copied table", "toclas",
+      {"a record removed from a bulk-copied table", "clas.ADT",
        [](const fs::path& d) {
          const fs::path path = FileNamed(d, "clas.ADT");
          std::string bytes = FileBytes(path);
@@ -424,14 +426,14 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
          return std::string("the record count");
        },
        0, "    the header's record count: 1 difference"},
-      {"a logical", "ToBOLH",
+      {"a logical", "BOLH.ADT",
        [](const fs::path& d) {
          return ChangeField(
              d, "BOLH.ADT", 3, [](const store::ColumnInfo& c, std::string_view) { return c.type == store::AdtType::kLogical; },
              [](std::string& f) { f[0] = f[0] == 'T' ? 'F' : 'T'; });
        },
        3, ": 1 difference in"},
-      {"a table replaced by an older one", "ToBOLH",
+      {"a table replaced by an older one", "BOLH.ADT",
        [](const fs::path& d) {
          for (const auto& entry : fs::directory_iterator(d)) {
            if (!entry.is_directory() || !entry.path().filename().string().starts_with("before-")) continue;
@@ -462,7 +464,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
     std::string component = c.component;
     if (component.empty()) {
       for (const plans::Step& step : plan.steps) {
-        if (SameName(step.destination->file, constantFile)) component = step.destination->name;
+        if (SameName(step.destination->file, constantFile)) component = step.destination->file;
       }
     }
     const std::string block = TableBlock(verified.out, component);
@@ -486,7 +488,7 @@ TEST_F(VerifyTest, EveryTamperingIsFoundAndNamed) {
   fs::remove(FileNamed(fresh, "plac.adt"));
   const Printed missing = Verify(plan, old, fresh);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(TableBlock(missing.out, "toplac").find("could not verify: missing"), std::string::npos) << missing.out;
+  EXPECT_NE(TableBlock(missing.out, "plac.adt").find("could not verify: plac.adt (6.xx folder): the table 'plac.adt' does not exist"), std::string::npos) << missing.out;
   EXPECT_TRUE(LastLine(missing.out).ends_with(", 1 table could not be verified")) << missing.out;
 }
 
@@ -626,7 +628,7 @@ TEST_F(VerifyTest, AFolderComparedWithAnotherOldFolderFails) {
   const Printed verified = Verify(plan, root / "other", root / "new");
   EXPECT_EQ(verified.status, 1);
   EXPECT_TRUE(LastLine(verified.out).ends_with(" differences")) << verified.out;
-  EXPECT_NE(TableBlock(verified.out, "ToBOLH").find("      record 1: expected"), std::string::npos) << verified.out;
+  EXPECT_NE(TableBlock(verified.out, "BOLH.ADT").find("      record 1: expected"), std::string::npos) << verified.out;
   // The record count's difference is the gap between the counts, and no column differs in more records
   // than were compared.
   const std::regex table(R"(in (\d+) records compared)"), column(R"(^    destination column .*: (\d+) difference)"),

@@ -515,14 +515,18 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
     bool destinationLacksColumn;
     bool destinationFolderMissing;
     Lines boxes;
+    Lines causes;  // how each detail under a box begins: the table by its file, or the folder
   };
   const Case cases[] = {
-      {"source missing", true, false, false, false, {kOpenCheckBox, "focus: pathFrom"}},
-      {"destination missing", false, true, false, false, {kOpenCheckBox, "focus: pathTo"}},
+      {"source missing", true, false, false, false, {kOpenCheckBox, "focus: pathFrom"}, {"ORDERS.ADT (old folder): "}},
+      {"destination missing", false, true, false, false, {kOpenCheckBox, "focus: pathTo"}, {"Orders.adt (6.xx folder): "}},
       {"both missing", true, true, false, false,
-       {kOpenCheckBox, "focus: pathFrom", kOpenCheckBox, "focus: pathTo"}},
-      {"destination lacks a column", false, false, true, false, {kOpenCheckBox, "focus: pathTo"}},
-      {"destination folder does not exist", false, false, false, true, {kOpenCheckBox, "focus: pathTo"}},
+       {kOpenCheckBox, "focus: pathFrom", kOpenCheckBox, "focus: pathTo"},
+       {"ORDERS.ADT (old folder): ", "Orders.adt (6.xx folder): "}},
+      {"destination lacks a column", false, false, true, false, {kOpenCheckBox, "focus: pathTo"},
+       {"Orders.adt (6.xx folder): Field '"}},
+      {"destination folder does not exist", false, false, false, true, {kOpenCheckBox, "focus: pathTo"},
+       {"6.xx folder " + (root_ / "nowhere").string() + ": no such folder"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -540,12 +544,13 @@ TEST_F(RunTest, FailedOpenCheckDisconnectsAndTheNextClickStartsAfresh) {
 
     EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
     EXPECT_EQ(view_.lines, Concat({"show progress bar", "progress: 1"}, c.boxes));
-    // Under each box, for the command line: the store's own reason, naming the table that failed.
-    ASSERT_EQ(view_.details.size(), c.boxes.size() / 2);
-    for (std::size_t i = 0; i < view_.details.size(); ++i) {
-      const bool source = c.boxes[2 * i + 1] == "focus: pathFrom";
-      EXPECT_EQ(view_.details[i].rfind(source ? "FromOrders: " : "ToOrders: ", 0), 0u) << view_.details[i];
+    // Under each box, for the command line: the cause, naming the table that failed by its file, then
+    // that nothing was changed.
+    ASSERT_EQ(view_.details.size(), c.causes.size() + 1);
+    for (std::size_t i = 0; i < c.causes.size(); ++i) {
+      EXPECT_EQ(view_.details[i].rfind(c.causes[i], 0), 0u) << view_.details[i];
     }
+    EXPECT_EQ(view_.details.back(), "nothing was changed");
     view_.details.clear();
     EXPECT_FALSE(run.connectionFrom().IsConnected());
     EXPECT_FALSE(run.connectionTo().IsConnected());
@@ -608,7 +613,7 @@ TEST_F(RunTest, RefusedValueKeepsTheRecordsStoredBeforeIt) {
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", "status: NOTES File Converted", "progress: 10",
                                 ErrorBox("'abc' is not a valid integer value for field 'Qty'")}));
   EXPECT_EQ(view_.details,
-            Lines{"step ORDERS.ADT -> Orders.adt, source record 3, source column 2 'Qty' -> destination column 3 'Qty'"});
+            Lines{"step ORDERS.ADT -> Orders.adt, source record 3 (Code C), source column 2 'Qty' -> destination column 3 'Qty'"});
   EXPECT_EQ(view_.steps, Lines{"FromNotes -> ToNotes: read 2, written 2"});
   // The step the failure ended: the refused record was the third read, and two are on disk.
   EXPECT_EQ(view_.stopped, Lines{"FromOrders -> ToOrders: read 3, written 2"});
@@ -746,8 +751,9 @@ TEST_F(RunTest, TheSameFolderTwiceIsOneTableNotOneInUse) {
   auto& run = Start(testkit::TestPlan(kCtlOnly));
   EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}));
-  EXPECT_EQ(view_.details, Lines{"FromCtl and the destination table are one file, " + (to_ / "CTL.ADT").string() +
-                                 ": the source and destination folders name the same tables"});
+  EXPECT_EQ(view_.details, (Lines{"ctl.adt (old folder) and CTL.ADT (6.xx folder) are one file, " +
+                                      (to_ / "CTL.ADT").string() + ": the source and destination folders name the same tables",
+                                  "nothing was changed"}));
   End();
   EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A folder tree as it stands, for the checks that a run, a check or a restore left a folder as it was:
 // every file's bytes, every folder (empty ones too), and every symbolic link as the link itself (its
-// target text; a link is never followed). Copies and probe folders a program leaves behind show as
+// target text; a link is never followed). Copies a program leaves behind show as
 // entries like any other, so a check that expects one names it (Without) instead of looking past
 // folders in general.
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "shell/backup/copy_note.h"
+#include "shell/size_text.h"
 #include "shell/tables/printable.h"
 #include "store/disk_names.h"
 #include "store/system_path.h"
@@ -153,6 +154,22 @@ std::string RunCopyAsDestinationNote(const std::string& folder) {
          "folder: convert into the 6.xx folder that holds it";
 }
 
+namespace {
+
+// A copy that failed for want of room (the disk filled, or something else took the space meanwhile) says how
+// much it needs beside what is free now that its beginnings are gone.
+std::string RoomWords(store::FileSystem& files, const std::filesystem::path& folder, std::uint64_t needed) {
+  try {
+    if (const auto free = files.FreeSpace(folder); free && needed > *free) {
+      return "; the copy needs " + ByteCount(needed) + ", and " + ByteCount(*free) + " are free";
+    }
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+}  // namespace
+
 RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& folder,
                       const std::filesystem::path& oldFolder, std::string_view program,
                       const std::vector<RunFile>& runFiles, std::time_t now, const CopyProgress& progress,
@@ -170,6 +187,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     }
     if (n == kCopyNamesTried) throw std::runtime_error("cannot find a free name for the copy in " + store::Utf8(folder));
   }
+  std::uint64_t total = 0;
   try {
     Manifest manifest;
     manifest.program = std::string(program);
@@ -178,7 +196,7 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
     if (const auto id = files.IdentityOf(folder); id && id->size() <= kFolderIdAtMost && FitsALine(*id)) {
       manifest.folderId = *id;
     }
-    const std::uint64_t total = BytesOf(files, runFiles);
+    total = BytesOf(files, runFiles);
     std::uint64_t done = 0;
     if (progress) progress(done, total);
     for (const RunFile& f : runFiles) {
@@ -219,7 +237,8 @@ RunCopy RunCopy::Make(store::FileSystem& files, const std::filesystem::path& fol
       RemoveCopy(files, copy);
     } catch (const std::exception&) {
     }
-    throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(copy) + ": " + e.what());
+    throw std::runtime_error("The copy of the 6.xx files could not be made in " + store::Utf8(copy) + ": " + e.what() +
+                             RoomWords(files, folder, total));
   }
 }
 

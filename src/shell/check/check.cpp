@@ -30,18 +30,6 @@ namespace {
 
 using layouts::FieldType;
 
-std::string_view KindWords(store::StoreError::Kind kind) {
-  switch (kind) {
-    case store::StoreError::Kind::kNotFound: return "missing";
-    case store::StoreError::Kind::kInUse: return "held by another program";
-    case store::StoreError::Kind::kDamaged: return "damaged";
-    case store::StoreError::Kind::kUnsupported: return "of a kind the program cannot read";
-    case store::StoreError::Kind::kIO:
-    case store::StoreError::Kind::kUsage: break;
-  }
-  return "cannot be opened";
-}
-
 class Checker {
  public:
   Checker(const plans::Plan& plan, CheckReport& report, store::FileSystem& files, const CheckOptions& options)
@@ -52,7 +40,23 @@ class Checker {
         from_("AdsConnectionFrom", files_),
         to_("AdsConnectionTo", files_) {}
 
+  // The check in the order the run meets things; a step that finds the folders unusable ends it, as every
+  // later step would only repeat the one cause.
   void Run(const std::string& from, const std::string& to) {
+    if (!ConnectBoth(from, to) || !FoldersReadable(from, to)) return;
+    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
+    NoteCopyFolders(to);
+    if (FoldersWrongWayRound() || FolderWithoutTables(from, to) || OtherReleaseAlone()) return;
+    NoteOtherRelease();
+    OpenEveryTable();
+    CheckEveryStep();
+    FindIndexFiles();
+    CheckCopyFolder(to);
+    WorkOutRoom(from, to);
+  }
+
+ private:
+  bool ConnectBoth(const std::string& from, const std::string& to) {
     for (AdsConnection* connection : {&from_, &to_}) {
       try {
         connection->SetConnectPath(connection == &from_ ? from : to);
@@ -61,36 +65,69 @@ class Checker {
         report_.stops.push_back((connection == &from_ ? "old folder: " : "6.xx folder: ") + std::string(e.what()));
       }
     }
-    if (!from_.IsConnected() || !to_.IsConnected()) return;
-    // A folder that is not there is one problem, not one per table.
-    bool folders = true;
-    for (const auto& [path, name] : {std::pair{&from, "old"}, std::pair{&to, "6.xx"}}) {
+    return from_.IsConnected() && to_.IsConnected();
+  }
+
+  // A folder that is not there is one problem, not one per table.
+  bool FoldersReadable(const std::string& from, const std::string& to) {
+    bool readable = true;
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
       // Asked through the store, which gives Windows a long path in the form it takes.
       try {
         files_.ListFolder(store::PathFromUtf8(*path));
       } catch (const store::StoreError& e) {
-        report_.stops.push_back(std::string(name) + " folder " + Printable(*path) +
-                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder" : ": " + std::string(e.what())));
-        folders = false;
+        report_.stops.push_back(FolderFailure(side, *path, e, files_));
+        readable = false;
       }
     }
-    if (!folders) return;
+    return readable;
+  }
+
+  // A copy given as the 6.xx folder, and the copies earlier runs left there.
+  void NoteCopyFolders(const std::string& to) {
     if (IsRunCopy(files_, store::PathFromUtf8(to))) report_.stops.push_back(RunCopyAsDestinationNote(Printable(to)));
     report_.copies = CopiesIn(files_, store::PathFromUtf8(to));
-    // Every table would fail on its own; the one cause is said alone.
-    if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_))) {
-      report_.stops.push_back(std::move(*swapped));
-      return;
+  }
+
+  // Every table would fail on its own; the one cause is said alone.
+  bool FoldersWrongWayRound() {
+    auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, files_), ColumnsIn(to_, files_));
+    if (!swapped) return false;
+    report_.stops.push_back(std::move(*swapped));
+    return true;
+  }
+
+  // A folder that holds none of the plan's tables: one line, not two per table.
+  bool FolderWithoutTables(const std::string& from, const std::string& to) {
+    bool without = false;
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
+      if (auto none = NoneOfTheTables(plan_, side, *path, files_)) {
+        report_.stops.push_back(std::move(*none));
+        without = true;
+      }
     }
+    return without;
+  }
+
+  // An old folder of another release that this program cannot read: every mismatch would follow from that
+  // one cause, so it is said first and alone.
+  bool OtherReleaseAlone() {
     const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
-    if (release.Other() && !release.ownFits) {
-      // The tables' own problems stop the run; this says why they have them.
-      report_.stops.push_back(OtherReleaseNote(release));
-    } else if (release.Other() && !options_.ignoreOtherRelease) {
+    if (!release.Other() || release.ownFits) return false;
+    report_.stops.push_back(OtherReleaseNote(release));
+    return true;
+  }
+
+  // An old folder of another release whose tables this program reads all the same.
+  void NoteOtherRelease() {
+    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
+    if (release.Other() && !options_.ignoreOtherRelease) {
       report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
                               std::string(plan_.program) + " all the same)");
     }
-    OpenEveryTable();
+  }
+
+  void CheckEveryStep() {
     for (const plans::Step& step : plan_.steps) {
       // A record the store cannot read (a damaged memo block, say) stops the run there, and this step here.
       record_ = 0;
@@ -98,12 +135,15 @@ class Checker {
         CheckStep(step);
       } catch (const std::exception& e) {
         KeepGroups();
-        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " + e.what());
+        report_.stops.push_back("step " + stepName_ + ", source record " + std::to_string(record_) + ": " +
+                                ByFile(plan_, e.what()));
       }
     }
-    FindIndexFiles();
-    CheckCopyFolder(to);
-    report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
+  }
+
+  // The room the run needs at its worst moment and the system's limits, worked out as the run does; only
+  // when every table opened, since the count comes from their headers.
+  void WorkOutRoom(const std::string& from, const std::string& to) {
     if (EveryTableOpen()) {
       try {
         const OpenTableOf tableOf = [this](const plans::TableComponent& c) -> const AdsTable& { return *Find(c); };
@@ -115,6 +155,11 @@ class Checker {
         for (std::string& exceeded : LimitsExceeded(room, files_.LimitsFor(store::PathFromUtf8(to)), Printable(to))) {
           report_.stops.push_back(std::move(exceeded));
         }
+      } catch (const store::StoreError& e) {
+        // A file the run copies (an index file, say) that another program holds is that file's problem.
+        report_.stops.push_back(e.kind() == store::StoreError::Kind::kInUse
+                                    ? std::string(e.what()) + ": the run copies it before its first change; close the program that holds it"
+                                    : std::string("the room the run needs could not be worked out: ") + e.what());
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }
@@ -126,7 +171,6 @@ class Checker {
     }
   }
 
- private:
   // The run copies the 6.xx files into a new folder inside the 6.xx folder before its first change; a
   // folder that takes none (no permission, a read-only disk) stops it. Asked of the system, not tried: the
   // check creates nothing, not even for a moment.
@@ -144,32 +188,45 @@ class Checker {
   void OpenEveryTable() {
     for (const plans::Step& step : plan_.steps) {
       for (const plans::TableComponent* c : {step.source, step.destination}) {
-        if (c == nullptr || Find(*c) != nullptr) continue;
-        // A destination is read like a source: shared and read-only, so the check changes nothing.
-        const plans::TableComponent* opened = c;
-        if (c->side == plans::Side::kDestination) {
-          readOnly_.push_back(*c);
-          readOnly_.back().side = plans::Side::kSource;
-          opened = &readOnly_.back();
-        }
-        AdsConnection& connection = c->side == plans::Side::kSource ? from_ : to_;
-        const bool writable = c->side == plans::Side::kSource || ProbeForWriting(*c);
-        auto table = std::make_unique<AdsTable>(*opened, connection);
-        Open(*opened, *table, connection.ConnectPath(), writable, *c);
-        if (table->Active() && c->side == plans::Side::kDestination && step.kind == plans::StepKind::kSingleRecordUpdate) {
-          try {
-            table->CheckMemoForAppend();
-          } catch (const store::StoreError& e) {
-            report_.tables.push_back({std::string(c->name), TableInFolder(*c), "damaged", {e.what()}});
-          }
-        }
-        if (table->Active() && c->side == plans::Side::kDestination && step.kind != plans::StepKind::kSingleRecordUpdate) {
-          if (const std::uint64_t held = table->RecordCount(); held > 0) {
-            report_.replaced.push_back({std::string(c->name), std::string(c->file), held});
-          }
-        }
-        slots_.push_back({c, std::move(table)});
+        if (c != nullptr && Find(*c) == nullptr) OpenTable(step, *c);
       }
+    }
+  }
+
+  void OpenTable(const plans::Step& step, const plans::TableComponent& c) {
+    // A destination is read like a source: shared and read-only, so the check changes nothing.
+    const plans::TableComponent* opened = &c;
+    if (c.side == plans::Side::kDestination) {
+      readOnly_.push_back(c);
+      readOnly_.back().side = plans::Side::kSource;
+      opened = &readOnly_.back();
+    }
+    AdsConnection& connection = c.side == plans::Side::kSource ? from_ : to_;
+    const bool writable = c.side == plans::Side::kSource || ProbeForWriting(c);
+    auto table = std::make_unique<AdsTable>(*opened, connection);
+    Open(*opened, *table, connection.ConnectPath(), writable, c);
+    if (table->Active() && c.side == plans::Side::kDestination) {
+      if (step.kind == plans::StepKind::kSingleRecordUpdate) {
+        CheckKeptMemo(c, *table);
+      } else {
+        NoteRecordsReplaced(c, *table);
+      }
+    }
+    slots_.push_back({&c, std::move(table)});
+  }
+
+  // A single-record update keeps the destination's memo file and appends to it.
+  void CheckKeptMemo(const plans::TableComponent& c, const AdsTable& table) {
+    try {
+      table.CheckMemoForAppend();
+    } catch (const store::StoreError& e) {
+      report_.tables.push_back({std::string(c.name), TableInFolder(c), "damaged", {WithoutComponent(plan_, e.what())}});
+    }
+  }
+
+  void NoteRecordsReplaced(const plans::TableComponent& c, const AdsTable& table) {
+    if (const std::uint64_t held = table.RecordCount(); held > 0) {
+      report_.replaced.push_back({std::string(c.name), std::string(c.file), held});
     }
   }
 
@@ -182,8 +239,8 @@ class Checker {
     } catch (const store::StoreError& e) {
       report_.tables.push_back({std::string(c.name), TableInFolder(c),
                                 e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
-                                                                          : std::string(KindWords(e.kind())),
-                                {e.what()}});
+                                                                          : std::string(FailureWords(e.kind())),
+                                {WithoutComponent(plan_, e.what())}});
       return false;
     }
   }
@@ -206,18 +263,20 @@ class Checker {
       return;
     } catch (const store::StoreError& e) {
       if (!unreported) return;
-      problem.what = KindWords(e.kind());
-      problem.reasons.push_back(e.what());
+      problem.what = FailureWords(e.kind());
+      problem.reasons.push_back(WithoutComponent(plan_, e.what()));
     } catch (const std::exception& e) {
       if (!unreported) return;
       // The file opened but its columns do not match: list every mismatch, not only the first.
       problem.what = "does not match its layout";
       try {
         const auto raw = store::Table::Open(store::PathFromUtf8(folder), c.file, store::OpenMode::kShared, c.name, files_);
-        problem.reasons = LayoutMismatches(c, *raw);
+        for (const std::string& mismatch : LayoutMismatches(c, *raw)) {
+          problem.reasons.push_back(WithoutComponent(plan_, mismatch));
+        }
       } catch (const std::exception&) {
       }
-      if (problem.reasons.empty()) problem.reasons.push_back(e.what());
+      if (problem.reasons.empty()) problem.reasons.push_back(WithoutComponent(plan_, e.what()));
     }
     report_.tables.push_back(std::move(problem));
   }
@@ -234,36 +293,42 @@ class Checker {
     AdsTable* source = Find(*step.source);
     AdsTable* destination = Find(*step.destination);
     if (source == nullptr || destination == nullptr || !source->Active() || !destination->Active()) return;
-    if (files_.SameFile(source->FilePath(), destination->FilePath())) {
-      report_.stops.push_back(std::string(source->Name()) + " and " + std::string(destination->Name()) +
-                              " are one file, " + Printable(store::Utf8(source->FilePath())) +
-                              ": the source and destination folders name the same tables");
-      return;
-    }
+    if (OneFile(step, *source, *destination)) return;
     switch (step.kind) {
       case plans::StepKind::kBulkCopy: return;
-      case plans::StepKind::kRecordCopy: {
-        ExpandAssignments(step.assignments, assignments_);
-        groups_.assign(assignments_.size(), Groups{});
-        // An empty source never asks for a column, so only a source with records can fail that way.
-        if (source->RecordCount() > 0 && !ColumnsExist(*source, *destination)) return;
-        PrepareMoves(*source, *destination);
-        for (source->First(); !source->Eof(); source->Next()) CheckRecord(*source, *destination, ++record_);
-        ConstantsCutEveryRecord(record_);
-        KeepGroups();
-        return;
-      }
-      case plans::StepKind::kSingleRecordUpdate:
-        ExpandAssignments(step.assignments, assignments_);
-        groups_.assign(assignments_.size(), Groups{});
-        if (!ColumnsExist(*source, *destination)) return;
-        NoMoves();
-        // The source stands on its first record; an empty one reads as empty texts.
-        source->First();
-        CheckRecord(*source, *destination, record_ = 1);
-        KeepGroups();
-        return;
+      case plans::StepKind::kRecordCopy: return CheckRecordCopy(step, *source, *destination);
+      case plans::StepKind::kSingleRecordUpdate: return CheckSingleRecordUpdate(step, *source, *destination);
     }
+  }
+
+  bool OneFile(const plans::Step& step, const AdsTable& source, const AdsTable& destination) {
+    if (!files_.SameFile(source.FilePath(), destination.FilePath())) return false;
+    report_.stops.push_back(TableInFolder(*step.source) + " and " + TableInFolder(*step.destination) +
+                            " are one file, " + Printable(store::Utf8(source.FilePath())) +
+                            ": the source and destination folders name the same tables");
+    return true;
+  }
+
+  void CheckRecordCopy(const plans::Step& step, AdsTable& source, AdsTable& destination) {
+    ExpandAssignments(step.assignments, assignments_);
+    groups_.assign(assignments_.size(), Groups{});
+    // An empty source never asks for a column, so only a source with records can fail that way.
+    if (source.RecordCount() > 0 && !ColumnsExist(source, destination)) return;
+    PrepareMoves(source, destination);
+    for (source.First(); !source.Eof(); source.Next()) CheckRecord(source, destination, ++record_);
+    ConstantsCutEveryRecord(record_);
+    KeepGroups();
+  }
+
+  void CheckSingleRecordUpdate(const plans::Step& step, AdsTable& source, AdsTable& destination) {
+    ExpandAssignments(step.assignments, assignments_);
+    groups_.assign(assignments_.size(), Groups{});
+    if (!ColumnsExist(source, destination)) return;
+    NoMoves();
+    // The source stands on its first record; an empty one reads as empty texts.
+    source.First();
+    CheckRecord(source, destination, record_ = 1);
+    KeepGroups();
   }
 
   // The run fails at its first record (a single-record update: at once) when an assignment names a column
@@ -274,7 +339,9 @@ class Checker {
       const bool destinationMissing = destination.FindBinding(a.destination) == nullptr;
       if (sourceMissing || destinationMissing) {
         const AdsTable& table = sourceMissing ? source : destination;
-        report_.stops.push_back("step " + stepName_ + ": " + std::string(table.Name()) + ": column " +
+        report_.stops.push_back("step " + stepName_ + ": " + std::string(table.component().file) + " (" +
+                                std::string(FolderWord(sourceMissing ? plans::Side::kSource : plans::Side::kDestination)) +
+                                "): column " +
                                 std::to_string(sourceMissing ? a.source : a.destination) +
                                 " is not part of the table's layout");
         return false;
@@ -361,7 +428,8 @@ class Checker {
     ValueGroup& group = *at;
     ++group.count;
     if (group.examples.size() < kCheckExamples) {
-      group.examples.push_back({record, std::string(text), std::string(message)});
+      group.examples.push_back({record, which == Refused ? RecordKey(source) : std::string(), std::string(text),
+                                std::string(message)});
     }
   }
 
@@ -379,7 +447,7 @@ class Checker {
           if (auto why = files_.WhyNotRenamable(index, store::StaleIndexOf(index))) report_.stops.push_back(*why);
         }
       } catch (const std::exception& e) {
-        report_.stops.push_back(e.what());
+        report_.stops.push_back(ByFile(plan_, e.what()));
       }
     }
   }

@@ -42,6 +42,7 @@ inline constexpr std::size_t kCheckExamples = 3;
 
 struct CheckExample {
   std::uint64_t record = 0;  // in the source's natural order, from 1
+  std::string key;           // its first column by name and value, "HBOLNO 10234" (run_detail.h RecordKey)
   std::string text;          // the value as read (not yet made printable)
   std::string message;       // the run's message for it (refused values only)
 };

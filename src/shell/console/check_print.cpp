@@ -17,8 +17,8 @@ void PrintGroups(std::FILE* out, const std::vector<ValueGroup>& groups, bool ref
     std::fprintf(out, ": %llu %s\n", static_cast<unsigned long long>(g.count),
                  refused ? (g.count == 1 ? "value" : "values") : (g.count == 1 ? "text" : "texts"));
     for (const CheckExample& e : g.examples) {
-      std::fprintf(out, "      record %llu: '%s'", static_cast<unsigned long long>(e.record),
-                   Printable(e.text, kShownValueLength).c_str());
+      std::fprintf(out, "      record %llu%s: '%s'", static_cast<unsigned long long>(e.record),
+                   e.key.empty() ? "" : (" (" + e.key + ")").c_str(), Printable(e.text, kShownValueLength).c_str());
       if (refused) {
         std::fprintf(out, ": %s\n", Printable(e.message, 2 * kShownValueLength + 80).c_str());
       } else {
@@ -61,7 +61,7 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
   if (!report.replaced.empty()) {
     std::fprintf(out, "Records the 6.xx tables hold now, which the run replaces:\n");
     for (const HeldRecords& h : report.replaced) {
-      std::fprintf(out, "  %s (%s): %llu %s\n", Printable(h.component).c_str(), Printable(h.file).c_str(),
+      std::fprintf(out, "  %s: %llu %s\n", Printable(h.file).c_str(),
                    static_cast<unsigned long long>(h.records), h.records == 1 ? "record" : "records");
     }
   }

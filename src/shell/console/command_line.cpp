@@ -82,6 +82,17 @@ void Describe(CLI::App& app, ProgramOptions& options, const plans::Plan& plan) {
 int RestoreOnTerminal(const ProgramOptions& options, const Terminal& terminal, store::FileSystem& files) {
   const std::filesystem::path folder = FolderNamed(store::PathFromUtf8(*options.restore));
   try {
+    // A mistyped path is no copy to keep: say what --restore takes.
+    if (const auto kind = files.KindOf(folder);
+        kind == store::FileSystem::EntryKind::kMissing || kind == store::FileSystem::EntryKind::kRegular) {
+      std::fprintf(terminal.err,
+                   "%s %s: give --restore the 6.xx folder, to list the copies the runs made in it, or one of those "
+                   "copies (a folder %s inside it).\n",
+                   Printable(*options.restore).c_str(),
+                   kind == store::FileSystem::EntryKind::kMissing ? "does not exist" : "is a file, not a folder",
+                   store::CopyFolderName("<program>", "<date>-<time>").c_str());
+      return kExitFailed;
+    }
     // A copy's folder without its manifest is a copy never finished, which RestoreCopy refuses as such.
     const std::optional<store::NameOnDisk> name = store::ReadName(store::Utf8(folder.filename()));
     if (!IsCopyFolder(files, folder) && !(name && name->kind == store::NameKind::kCopyFolder)) {

@@ -20,8 +20,7 @@ std::string_view KindOf(plans::StepKind kind) {
 }
 
 void PrintTable(const TableVerdict& t, std::FILE* out) {
-  std::fprintf(out, "%s (%s), %s %s: ", Printable(t.component).c_str(), Printable(t.file).c_str(),
-               std::string(KindOf(t.kind)).c_str(), Printable(t.step).c_str());
+  std::fprintf(out, "%s, %s: ", Printable(t.step).c_str(), std::string(KindOf(t.kind)).c_str());
   const std::uint64_t differences = t.Differences();
   if (t.unverified) {
     // What was found before the table could not be read further is listed all the same.

@@ -8,6 +8,7 @@
 #include "shell/run/copy_shown.h"
 #include "shell/run/run_detail.h"
 #include "shell/run/run_files.h"
+#include "shell/tables/table_names.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 
@@ -92,6 +93,7 @@ RunOutcome Conversion::Convert() {
   const std::string copyFolder = copyOfThisRun ? store::Utf8(copy_->folder()) : std::string();
   if (auto failure = FinishCopy(false)) message += "\n" + WithFullStop(*failure);
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, message);
+  if (auto file = ComponentFileNote(plan_, message)) view_.Detail(*file);
   for (const std::string& detail : details_) view_.Detail(detail);
   details_.clear();
   if (!copyFolder.empty()) {
@@ -140,16 +142,14 @@ bool Conversion::OpenCheckFailed() {
   if (plan_.steps.empty()) return false;
   const plans::Step& first = plan_.steps.front();
   bool failed = false;
-  // Every kind of opening failure gets the same message; the store's own reason only goes to views that
-  // show more than the window, as a detail under it.
+  // Every kind of opening failure gets the same message; the cause only goes to views that show more than
+  // the window, as details under it.
   try {
     table(*first.source).Open();
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathFrom);
-    view_.Detail(e.what());
-    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, Files()));
-    if (release.Other()) view_.Detail(OtherReleaseNote(release));
+    view_.Detail(OpenCheckCause(*first.source, from_, e));
     failed = true;
   }
   try {
@@ -157,15 +157,37 @@ bool Conversion::OpenCheckFailed() {
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, kOpenCheckTitle, kOpenCheckMessage);
     view_.MoveFocus(Focus::kPathTo);
-    view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file, Files()).value_or(e.what()));
+    view_.Detail(SameTableNote(table(*first.source), to_, first.destination->file, Files())
+                     .value_or(OpenCheckCause(*first.destination, to_, e)));
     failed = true;
   }
   if (failed) {
     if (auto swapped = SwappedFoldersNote(plan_, ColumnsIn(from_, Files()), ColumnsIn(to_, Files()))) {
       view_.Detail(*swapped);
     }
+    view_.Detail("nothing was changed");
   }
   return failed;
+}
+
+// The one cause, widest first: a folder that is not there (or is a file), a folder without any of the
+// plan's tables, an old folder of another release; only then the table's own failure.
+std::string Conversion::OpenCheckCause(const plans::TableComponent& component, const AdsConnection& connection,
+                                       const std::exception& failure) {
+  const std::string& folder = connection.ConnectPath();
+  try {
+    Files().ListFolder(store::PathFromUtf8(folder));
+  } catch (const store::StoreError& e) {
+    return FolderFailure(component.side, folder, e, Files());
+  } catch (const std::exception&) {
+  }
+  if (auto none = NoneOfTheTables(plan_, component.side, folder, Files())) return *none;
+  if (component.side == plans::Side::kSource) {
+    if (const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, Files())); release.Other()) {
+      return OtherReleaseNote(release);
+    }
+  }
+  return TableFailure(plan_, component, failure);
 }
 
 void Conversion::ExecuteStep(const plans::Step& step, const plans::Step* next) {
@@ -354,6 +376,7 @@ bool Conversion::Close() {
     }
   }
   view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, failures);
+  if (auto file = ComponentFileNote(plan_, failures)) view_.Detail(*file);
   return false;
 }
 

@@ -4,6 +4,7 @@
 // the two connections and every table component of the plan; tables stay open between runs, as the
 // program's state requires.
 
+#include <exception>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,8 @@ class Conversion {
  private:
   RunOutcome Run();
   bool OpenCheckFailed();
+  std::string OpenCheckCause(const plans::TableComponent& component, const AdsConnection& connection,
+                             const std::exception& failure);
   bool OpeningPhaseFailed();
   store::FileSystem& Files() const { return *files_; }
   void OpenStepTables(const plans::Step& step);

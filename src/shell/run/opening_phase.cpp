@@ -15,6 +15,7 @@
 #include "shell/backup/run_copy.h"
 #include "shell/run/run_detail.h"
 #include "shell/size_text.h"
+#include "shell/tables/table_names.h"
 #include "store/disk_names.h"
 #include "store/utf8_path.h"
 
@@ -100,9 +101,14 @@ bool Conversion::OpeningPhaseFailed() {
     return false;
   } catch (const std::exception& e) {
     view_.ShowMessage(MessageKind::kError, plan_.applicationTitle, WithFullStop(e.what()));
-    for (const std::string& detail : details_) view_.Detail(detail);
+    // An old folder of another release is the cause of whatever its tables lack: it comes first, alone.
+    if (release.Other() && !refusedForRelease) {
+      view_.Detail(OtherReleaseNote(release));
+    } else {
+      if (auto file = ComponentFileNote(plan_, e.what())) view_.Detail(*file);
+      for (const std::string& detail : details_) view_.Detail(detail);
+    }
     details_.clear();
-    if (release.Other() && !refusedForRelease) view_.Detail(OtherReleaseNote(release));
     if (copy_) {
       // Index files that could not be put back, or an earlier "<index>.stale" one of them replaced.
       view_.Detail("the 6.xx files as they were before this run are in " + store::Utf8(copy_->folder()));
@@ -180,7 +186,7 @@ void Conversion::RequireAssignedColumns(const plans::Step& step) {
       destination.RequireColumn(a.destination);
     }
   } catch (const std::exception&) {
-    details_.push_back("step " + std::string(source.Name()) + " -> " + std::string(destination.Name()));
+    details_.push_back("step " + StepTables(step));
     throw;
   }
 }

@@ -33,6 +33,7 @@ std::string WhereRecordFailed(std::span<const Assignment> assignments, const Ads
                               const AdsTable& destination, std::uint64_t record) {
   std::string where =
       "step " + StepTables(source.component().file, destination.component().file) + ", source record " + std::to_string(record);
+  if (const std::string key = RecordKey(source); !key.empty()) where += " (" + key + ")";
   const Assignment* a = FailingAssignment(assignments, source, destination);
   if (a == nullptr) return where;
   return where + ", " + FromLabel(*a, source) + " -> " + ToLabel(*a, destination);
@@ -45,7 +46,8 @@ std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnec
     const std::filesystem::path folder = store::PathFromUtf8(destination.ConnectPath());
     for (const std::string& name : store::FindIgnoringCase(files, folder, destinationFile)) {
       if (files.SameFile(source.FilePath(), folder / store::PathFromUtf8(name))) {
-        return std::string(source.Name()) + " and the destination table are one file, " +
+        return TableInFolder(source.component()) + " and " + std::string(destinationFile) + " (" +
+               std::string(FolderWord(plans::Side::kDestination)) + ") are one file, " +
                Printable(store::Utf8(source.FilePath())) + ": the source and destination folders name the same tables";
       }
     }

@@ -12,7 +12,8 @@
 
 namespace shell {
 
-// Where a record of a step failed: "step BOLH.ADT -> BOLH.ADT, source record 17, source column 5 'WEIGHT'
+// Where a record of a step failed: "step BOLH.ADT -> BOLH.ADT, source record 17 (HBOLNO
+// 10234), source column 5 'WEIGHT'
 // -> destination column 12 'WEIGHT'". The assignment that fails is found again by the text rules on the
 // source's current record, without storing anything; when none refuses its value (the store failed), the
 // line names the step and the record only.

@@ -59,10 +59,6 @@ void Evaluation::ReadBack(std::string& out) const {
   }
 }
 
-std::string StepLabel(const AdsTable& source, const AdsTable& destination) {
-  return std::string(source.Name()) + " -> " + std::string(destination.Name());
-}
-
 std::string FromLabel(const Assignment& a, const AdsTable& source) {
   switch (a.kind) {
     case plans::AssignRun::kSource: return "source column " + ColumnLabel(source, a.source);

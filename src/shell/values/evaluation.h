@@ -30,9 +30,6 @@ struct Evaluation {
 // `value` holds the text in transit; the evaluation's text may point into it.
 Evaluation Evaluate(const Assignment& a, const AdsTable& source, const AdsTable& destination, std::string& value);
 
-// "FromBOLH -> ToBOLH": a step named by its two table components.
-std::string StepLabel(const AdsTable& source, const AdsTable& destination);
-
 // "source column 5 'NAME'" or "the constant 'N'", and "destination column 7 'NAME'", as reports name an
 // assignment's two ends.
 std::string FromLabel(const Assignment& a, const AdsTable& source);

@@ -24,12 +24,15 @@ namespace {
 
 constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
 
-std::string Why(const store::StoreError& e) {
+// The table by its file and folder, as the check and the run name it; the store's text says the rest.
+std::string Why(const plans::Plan& plan, const store::StoreError& e) {
+  const plans::TableComponent* table = ComponentOf(plan, e.what());
+  if (table == nullptr) return std::string(FailureWords(e.kind())) + ": " + e.what();
   switch (e.kind()) {
-    case store::StoreError::Kind::kNotFound: return "missing: " + std::string(e.what());
-    case store::StoreError::Kind::kInUse: return "held by another program: " + std::string(e.what());
-    case store::StoreError::Kind::kDamaged: return "damaged: " + std::string(e.what());
-    default: return e.what();
+    case store::StoreError::Kind::kInUse:
+    case store::StoreError::Kind::kDamaged:
+      return TableInFolder(*table) + ": " + std::string(FailureWords(e.kind())) + " (" + WithoutComponent(plan, e.what()) + ")";
+    default: return ByFile(plan, e.what());
   }
 }
 
@@ -645,13 +648,11 @@ class Verifier {
 
  private:
   void StopAtMissingFolders(const std::string& from, const std::string& to) {
-    for (const auto& [path, option] : {std::pair{&from, "source"}, std::pair{&to, "destination"}}) {
+    for (const auto& [path, side] : {std::pair{&from, plans::Side::kSource}, std::pair{&to, plans::Side::kDestination}}) {
       try {
         files_.ListFolder(store::PathFromUtf8(*path));
       } catch (const store::StoreError& e) {
-        report_.stops.push_back(std::string(option) + " folder " + Printable(*path) +
-                                (e.kind() == store::StoreError::Kind::kNotFound ? ": no such folder"
-                                                                                 : ": " + std::string(e.what())));
+        report_.stops.push_back(FolderFailure(side, *path, e, files_));
       }
     }
   }
@@ -673,16 +674,16 @@ class Verifier {
         AssignmentsComparison(step, from_, to_, byteMoves_, verdict).Compare();
       }
     } catch (const store::StoreError& e) {
-      verdict.unverified = Why(e);
+      verdict.unverified = Why(plan_, e);
     } catch (const std::exception& e) {
-      verdict.unverified = e.what();
+      verdict.unverified = ByFile(plan_, e.what());
     }
     return verdict;
   }
 
   static TableVerdict VerdictFor(const plans::Step& step) {
     TableVerdict verdict;
-    verdict.step = std::string(step.source->name) + " -> " + std::string(step.destination->name);
+    verdict.step = StepTables(step);
     verdict.component = step.destination->name;
     verdict.file = step.destination->file;
     verdict.kind = step.kind;

@@ -54,7 +54,7 @@ struct CutTexts {
 };
 
 struct TableVerdict {
-  std::string step;       // "FromBOLH -> ToBOLH"
+  std::string step;       // "BOLH.ADT -> BOLH.ADT", as table_names.h names it
   std::string component;  // the destination, "ToBOLH"
   std::string file;       // "BOLH.ADT"
   plans::StepKind kind = plans::StepKind::kRecordCopy;
