@@ -296,7 +296,7 @@ TEST_F(CheckTest, AFolderProblemIsOneLineInTheCheckAndUnderTheRunsMessage) {
       {"a 6.xx folder without tables", old, empty,
        "the 6.xx folder " + empty.string() + " holds none of the 6.xx tables (BOLH.ADT and the others): "
                                              "is 6.xx installed here?"},
-      {"an old folder of another release", old31, fresh, "this folder looks like 3.1x: use upgrade31x"},
+      {"an old folder of another release", old31, fresh, "the old folder looks like 3.1x: use upgrade31x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -752,7 +752,7 @@ TEST_F(RunTest, TheSameFolderTwiceIsOneTableNotOneInUse) {
   EXPECT_EQ(run.Convert(), RunOutcome::kOpenCheckFailed);
   EXPECT_EQ(view_.lines, (Lines{"show progress bar", "progress: 1", kOpenCheckBox, "focus: pathTo"}));
   EXPECT_EQ(view_.details, (Lines{"ctl.adt (old folder) and CTL.ADT (6.xx folder) are one file, " +
-                                      (to_ / "CTL.ADT").string() + ": the source and destination folders name the same tables",
+                                      (to_ / "CTL.ADT").string() + ": the old and the 6.xx folder name the same tables",
                                   "nothing was changed"}));
   End();
   EXPECT_EQ(ReadRows(to_ / "CTL.ADT"), kCtlBefore);

@@ -165,7 +165,7 @@ class Checker {
       }
     }
     if (!report_.space.Enough()) {
-      report_.stops.push_back("not enough free space in the destination folder: the run needs " +
+      report_.stops.push_back("not enough free space in the 6.xx folder: the run needs " +
                               ByteCount(*report_.space.needed) + ", and " + ByteCount(*report_.space.available) +
                               " are free");
     }
@@ -305,7 +305,7 @@ class Checker {
     if (!files_.SameFile(source.FilePath(), destination.FilePath())) return false;
     report_.stops.push_back(TableInFolder(*step.source) + " and " + TableInFolder(*step.destination) +
                             " are one file, " + Printable(store::Utf8(source.FilePath())) +
-                            ": the source and destination folders name the same tables");
+                            ": the old and the 6.xx folder name the same tables");
     return true;
   }
 

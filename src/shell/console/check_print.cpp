@@ -81,9 +81,9 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
     std::fprintf(out, "Space: not worked out (a table could not be opened)");
   }
   if (s.available) {
-    std::fprintf(out, ", %s free in the destination folder\n", SizeText(*s.available).c_str());
+    std::fprintf(out, ", %s free in the 6.xx folder\n", SizeText(*s.available).c_str());
   } else {
-    std::fprintf(out, "; free space in the destination folder unknown\n");
+    std::fprintf(out, "; free space in the 6.xx folder unknown\n");
   }
   const std::uint64_t problems = report.Problems();
   if (problems == 0) {

@@ -94,7 +94,7 @@ std::string ReleaseVerdict::Programs() const {
 }
 
 std::string OtherReleaseNote(const ReleaseVerdict& verdict) {
-  return "this folder looks like " + verdict.Releases() + ": use " + verdict.Programs();
+  return "the old folder looks like " + verdict.Releases() + ": use " + verdict.Programs();
 }
 
 std::optional<std::string> SwappedFoldersNote(const plans::Plan& plan, const ColumnsOf& oldFolderColumns,

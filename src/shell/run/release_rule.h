@@ -42,7 +42,7 @@ struct ReleaseVerdict {
 };
 ReleaseVerdict ReleaseOf(const plans::Plan& plan, const ColumnsOf& columnsOf);
 
-// "this folder looks like 5.xx: use upgrade5x"
+// "the old folder looks like 5.xx: use upgrade5x"
 std::string OtherReleaseNote(const ReleaseVerdict& verdict);
 
 // The other common mistake: the two folders given the wrong way round. They look so when every 6.xx table

@@ -48,7 +48,7 @@ std::optional<std::string> SameTableNote(const AdsTable& source, const AdsConnec
       if (files.SameFile(source.FilePath(), folder / store::PathFromUtf8(name))) {
         return TableInFolder(source.component()) + " and " + std::string(destinationFile) + " (" +
                std::string(FolderWord(plans::Side::kDestination)) + ") are one file, " +
-               Printable(store::Utf8(source.FilePath())) + ": the source and destination folders name the same tables";
+               Printable(store::Utf8(source.FilePath())) + ": the old and the 6.xx folder name the same tables";
       }
     }
   } catch (const std::exception&) {
