@@ -3,9 +3,6 @@
 // follows it completes.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -252,11 +249,9 @@ TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
 TEST_F(CheckTest, AnIndexFileHeldByAnotherProgramIsNamedAsHeld) {
   const fs::path index = fresh / "BOLD.ADI";
   std::ofstream(index).put('\n');
-  const int held = ::open(index.c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto held = store::FileSystem::System().Open(index, store::OpenMode::kExclusive);
   const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
-  ::close(held);
+  held.reset();
   ASSERT_EQ(report.stops.size(), 1u) << Printed(report);
   EXPECT_NE(report.stops[0].find("is in use by another program"), std::string::npos) << report.stops[0];
   EXPECT_TRUE(report.stops[0].ends_with(": the run copies it before its first change; close the program that holds it"))
