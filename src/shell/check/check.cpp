@@ -157,9 +157,11 @@ class Checker {
         }
       } catch (const store::StoreError& e) {
         // A file the run copies (an index file, say) that another program holds is that file's problem.
-        report_.stops.push_back(e.kind() == store::StoreError::Kind::kInUse
-                                    ? std::string(e.what()) + ": the run copies it before its first change; close the program that holds it"
-                                    : std::string("the room the run needs could not be worked out: ") + e.what());
+        if (e.kind() == store::StoreError::Kind::kInUse) {
+          NoteHeldCopyFile(e);
+        } else {
+          report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
+        }
       } catch (const std::exception& e) {
         report_.stops.push_back(std::string("the room the run needs could not be worked out: ") + e.what());
       }
@@ -434,6 +436,13 @@ class Checker {
   }
 
   // The index files the store would move aside before a destination's records first change.
+  // A file the run copies before its first change that another program holds: one line, however many of
+  // the check's steps meet it.
+  void NoteHeldCopyFile(const store::StoreError& e) {
+    const std::string line = std::string(e.what()) + ": the run copies it before its first change; close the program that holds it";
+    if (std::find(report_.stops.begin(), report_.stops.end(), line) == report_.stops.end()) report_.stops.push_back(line);
+  }
+
   void FindIndexFiles() {
     for (const plans::Step& step : plan_.steps) {
       AdsTable* table = Find(*step.destination);
@@ -443,7 +452,16 @@ class Checker {
           const std::string path = store::Utf8(index);
           if (std::find(report_.indexFiles.begin(), report_.indexFiles.end(), path) != report_.indexFiles.end()) continue;
           report_.indexFiles.push_back(path);
-          // The run moves it aside before its first change, and stops if the system will not let it.
+          // The run copies it and then moves it aside before its first change, and stops if another
+          // program holds it or the system will not let it go; a held file is named once, as held.
+          try {
+            files_.Open(index, store::OpenMode::kShared);
+          } catch (const store::StoreError& e) {
+            if (e.kind() == store::StoreError::Kind::kInUse) {
+              NoteHeldCopyFile(e);
+              continue;
+            }
+          }
           if (auto why = files_.WhyNotRenamable(index, store::StaleIndexOf(index))) report_.stops.push_back(*why);
         }
       } catch (const std::exception& e) {
