@@ -78,7 +78,9 @@ void PrintCheckReport(const CheckReport& report, std::FILE* out) {
   if (s.needed) {
     std::fprintf(out, "Space: the run needs at most %s more at its fullest", SizeText(*s.needed).c_str());
   } else {
-    std::fprintf(out, "Space: not worked out (a table could not be opened)");
+    // Unknown when a table would not open, or when a problem of a whole folder ended the check first.
+    std::fprintf(out, "Space: not worked out (%s)",
+                 report.tables.empty() ? "the check stopped at the problem above" : "a table could not be opened");
   }
   if (s.available) {
     std::fprintf(out, ", %s free in the 6.xx folder\n", SizeText(*s.available).c_str());
