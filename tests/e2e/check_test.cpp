@@ -244,6 +244,26 @@ TEST_F(CheckTest, ATableHeldByAnotherProgramIsNamed) {
   EXPECT_EQ(report.Problems(), 1u);
 }
 
+// A second run holding every 6.xx table: one line for the folder, not seventeen.
+TEST_F(CheckTest, EveryTableHeldIsOneLine) {
+  std::vector<std::unique_ptr<store::Table>> held;
+  std::vector<std::string> files;
+  for (const plans::Step& step : plans::Plan5x().steps) {
+    const std::string file(step.destination->file);
+    if (std::find(files.begin(), files.end(), file) != files.end()) continue;
+    files.push_back(file);
+    held.push_back(store::Table::Open(fresh, file, store::OpenMode::kExclusive, "Other", store::FileSystem::System()));
+  }
+  const shell::CheckReport report = shell::CheckFolders(plans::Plan5x(), old.string(), fresh.string(), store::FileSystem::System());
+  EXPECT_TRUE(report.tables.empty()) << Printed(report);
+  const auto line = std::find_if(report.stops.begin(), report.stops.end(), [](const std::string& stop) {
+    return stop.starts_with("every one of the 17 tables of the 6.xx folder ");
+  });
+  ASSERT_NE(line, report.stops.end()) << Printed(report);
+  EXPECT_NE(line->find(": held by another program ("), std::string::npos) << *line;
+  EXPECT_EQ(report.Problems(), report.stops.size()) << Printed(report);
+}
+
 // An index file another program holds cannot be copied before the run's first change: named as held, not
 // as a room that could not be worked out.
 TEST_F(CheckTest, AnIndexFileHeldByAnotherProgramIsNamedAsHeld) {

@@ -49,6 +49,7 @@ class Checker {
     if (FoldersWrongWayRound() || FolderWithoutTables(from, to) || OtherReleaseAlone()) return;
     NoteOtherRelease();
     OpenEveryTable();
+    EveryTableAlikeInOneLine(to);
     CheckEveryStep();
     FindIndexFiles();
     CheckCopyFolder(to);
@@ -215,6 +216,35 @@ class Checker {
       }
     }
     slots_.push_back({&c, std::move(table)});
+  }
+
+  // A cause every 6.xx table meets alike (a folder this user may not change, a second run that holds them
+  // all) is one line, with the first table's own words, not a line per table.
+  void EveryTableAlikeInOneLine(const std::string& to) {
+    std::vector<const plans::TableComponent*> destinations;
+    for (const plans::Step& step : plan_.steps) {
+      if (std::find(destinations.begin(), destinations.end(), step.destination) == destinations.end()) {
+        destinations.push_back(step.destination);
+      }
+    }
+    std::vector<std::size_t> failed;
+    for (std::size_t i = 0; i < report_.tables.size(); ++i) {
+      const auto named = [&](const plans::TableComponent* c) { return c->name == report_.tables[i].component; };
+      if (std::any_of(destinations.begin(), destinations.end(), named)) failed.push_back(i);
+    }
+    if (destinations.size() < 2 || failed.size() != destinations.size()) return;
+    const TableProblem& first = report_.tables[failed.front()];
+    if (first.what != "held by another program" && first.what != "cannot be opened for writing") return;
+    for (const std::size_t i : failed) {
+      if (report_.tables[i].what != first.what) return;
+    }
+    std::string line = "every one of the " + std::to_string(destinations.size()) + " tables of the 6.xx folder " +
+                       Printable(to) + ": " + first.what;
+    if (!first.reasons.empty()) line += " (" + first.reasons.front() + ")";
+    for (auto i = failed.rbegin(); i != failed.rend(); ++i) {
+      report_.tables.erase(report_.tables.begin() + static_cast<std::ptrdiff_t>(*i));
+    }
+    report_.stops.push_back(std::move(line));
   }
 
   // A single-record update keeps the destination's memo file and appends to it.
