@@ -12,7 +12,7 @@
 # and "Version=0"; one whose ads.ini is a symbolic link to a UTF-16 file elsewhere writes that file, in
 # UTF-16, and leaves the link a link and the user's own ads.ini.old as it was.
 # usage: window_under_wine.sh BUILD_DIR
-set -euo pipefail
+set -Eeuo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_session.sh"
@@ -22,6 +22,8 @@ trap 'wine_session_stop; rm -rf "$work"' EXIT
 wine_session_start "$build/wineprefix"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A command that fails without a word of its own (xdotool, a wait that timed out) names its line.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 check_program() {
   local program=$1 release=$2 variant=$3
