@@ -46,8 +46,10 @@ class Checker {
     if (!ConnectBoth(from, to) || !FoldersReadable(from, to)) return;
     report_.space.available = files_.FreeSpace(store::PathFromUtf8(to));
     NoteCopyFolders(to);
-    if (FoldersWrongWayRound() || FolderWithoutTables(from, to) || OtherReleaseAlone()) return;
-    NoteOtherRelease();
+    if (FoldersWrongWayRound() || FolderWithoutTables(from, to)) return;
+    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
+    if (OtherReleaseAlone(release)) return;
+    NoteOtherRelease(release);
     OpenEveryTable();
     EveryTableAlikeInOneLine(to);
     CheckEveryStep();
@@ -112,16 +114,14 @@ class Checker {
 
   // An old folder of another release that this program cannot read: every mismatch would follow from that
   // one cause, so it is said first and alone.
-  bool OtherReleaseAlone() {
-    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
+  bool OtherReleaseAlone(const ReleaseVerdict& release) {
     if (!release.Other() || release.ownFits) return false;
     report_.stops.push_back(OtherReleaseNote(release));
     return true;
   }
 
   // An old folder of another release whose tables this program reads all the same.
-  void NoteOtherRelease() {
-    const ReleaseVerdict release = ReleaseOf(plan_, ColumnsIn(from_, files_));
+  void NoteOtherRelease(const ReleaseVerdict& release) {
     if (release.Other() && !options_.ignoreOtherRelease) {
       report_.stops.push_back(OtherReleaseNote(release) + " (or give --ignore-release to convert it with " +
                               std::string(plan_.program) + " all the same)");
@@ -234,7 +234,10 @@ class Checker {
     }
     if (destinations.size() < 2 || failed.size() != destinations.size()) return;
     const TableProblem& first = report_.tables[failed.front()];
-    if (first.what != "held by another program" && first.what != "cannot be opened for writing") return;
+    if (first.what != FailureWords(store::StoreError::Kind::kInUse) &&
+        first.what != FailureWords(store::StoreError::Kind::kIO, plans::Side::kDestination)) {
+      return;
+    }
     for (const std::size_t i : failed) {
       if (report_.tables[i].what != first.what) return;
     }
@@ -270,8 +273,7 @@ class Checker {
       return true;
     } catch (const store::StoreError& e) {
       report_.tables.push_back({std::string(c.name), TableInFolder(c),
-                                e.kind() == store::StoreError::Kind::kIO ? "cannot be opened for writing"
-                                                                          : std::string(FailureWords(e.kind())),
+                                std::string(FailureWords(e.kind(), plans::Side::kDestination)),
                                 {WithoutComponent(plan_, e.what())}});
       return false;
     }

@@ -35,15 +35,16 @@ std::string_view FailureWords(store::StoreError::Kind kind) {
   return "cannot be opened";
 }
 
+std::string_view FailureWords(store::StoreError::Kind kind, plans::Side side) {
+  if (kind == store::StoreError::Kind::kIO && side == plans::Side::kDestination) return "cannot be opened for writing";
+  return FailureWords(kind);
+}
+
 std::string TableFailure(const plans::Plan& plan, const plans::TableComponent& table, const std::exception& failure) {
   const auto* stored = dynamic_cast<const store::StoreError*>(&failure);
   const std::string text = WithoutComponent(plan, failure.what());
   if (stored == nullptr || stored->kind() == store::StoreError::Kind::kNotFound) return TableInFolder(table) + ": " + text;
-  // A destination is opened for writing: a read-only file or folder refuses that, not the reading.
-  const std::string_view words = stored->kind() == store::StoreError::Kind::kIO && table.side == plans::Side::kDestination
-                                     ? "cannot be opened for writing"
-                                     : FailureWords(stored->kind());
-  return TableInFolder(table) + ": " + std::string(words) + " (" + text + ")";
+  return TableInFolder(table) + ": " + std::string(FailureWords(stored->kind(), table.side)) + " (" + text + ")";
 }
 
 const plans::TableComponent* ComponentOf(const plans::Plan& plan, std::string_view message) {

@@ -34,6 +34,9 @@ std::string RecordKey(const AdsTable& source);
 
 // What a store failure means for a table: "missing", "held by another program", "damaged" ...
 std::string_view FailureWords(store::StoreError::Kind kind);
+// The same for a table of `side`: a destination is opened for writing, so a failure to read or write it
+// (a read-only file or folder) is "cannot be opened for writing".
+std::string_view FailureWords(store::StoreError::Kind kind, plans::Side side);
 
 // A table that would not open, in one line for a person: "BOLH.ADT (6.xx folder): held by another program
 // (<the store's text>)"; a missing one as the store words it, under the file's name.

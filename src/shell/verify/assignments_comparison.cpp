@@ -229,9 +229,7 @@ class AssignmentsComparison {
     const std::span<const std::byte> held = stored_->RecordBytes();
     if (std::equal(expected_.begin(), expected_.end(), held.begin(), held.end())) return;
     const std::span<const std::byte> built(expected_);
-    if (!std::equal(built.begin(), built.begin() + kPrefix, held.begin())) {
-      differences_.Add(-1, "the record prefix", record, "", "", ByteRun("stored bytes", built.first(kPrefix), held.first(kPrefix)));
-    }
+    differences_.AddPrefixIfDiffers(record, built, held);
     for (int n = 1; n <= destination_.ColumnCount(); ++n) {
       const store::ColumnInfo& c = StoredColumn(n);
       const auto want = built.subspan(c.offset, c.length), got = held.subspan(c.offset, c.length);

@@ -96,9 +96,7 @@ class BulkComparison {
 
   void CompareWholeRecordBytes(std::uint64_t record, std::span<const std::byte> held) {
     const std::span<const std::byte> copy(expected_);
-    if (!std::equal(copy.begin(), copy.begin() + kPrefix, held.begin())) {
-      differences_.Add(-1, "the record prefix", record, "", "", ByteRun("stored bytes", copy.first(kPrefix), held.first(kPrefix)));
-    }
+    differences_.AddPrefixIfDiffers(record, copy, held);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const store::ColumnInfo& c = columns_[i];
       const auto want = copy.subspan(c.offset, c.length), got = held.subspan(c.offset, c.length);

@@ -85,4 +85,11 @@ plans::TableComponent ReadOnly(const plans::TableComponent& c) {
   return copy;
 }
 
+void Differences::AddPrefixIfDiffers(std::uint64_t record, std::span<const std::byte> expected,
+                                     std::span<const std::byte> found) {
+  constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
+  if (std::equal(expected.begin(), expected.begin() + kPrefix, found.begin())) return;
+  Add(-1, "the record prefix", record, "", "", ByteRun("stored bytes", expected.first(kPrefix), found.first(kPrefix)));
+}
+
 }  // namespace shell

@@ -17,8 +17,6 @@
 
 namespace shell {
 
-inline constexpr std::size_t kPrefix = store::format::kRecordPrefixSize;
-
 // Differences of one table, by column in the order they were first met.
 class Differences {
  public:
@@ -39,6 +37,9 @@ class Differences {
       d.examples.push_back({record, std::string(expected), std::string(found), std::move(bytes)});
     }
   }
+  // The record prefix (before the first column) of the record `expected` against the one stored, a
+  // difference of the table's own key when they differ.
+  void AddPrefixIfDiffers(std::uint64_t record, std::span<const std::byte> expected, std::span<const std::byte> found);
   // The record counts of two tables that end apart, first among the differences; `firstUnmatched` is the
   // first record one side has and the other has not.
   void AddRecordCount(std::uint64_t firstUnmatched, std::uint64_t expectedCount, std::uint64_t foundCount) {
